@@ -1,0 +1,39 @@
+// Program entry: application title, the two windows, the message loop.
+#include <QApplication>
+#include <QGuiApplication>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "Kor_Pgr.h"
+#include "platform/vcl/forms.h"
+
+int main(int argc, char** argv) {
+  // A write past a file-size limit fails with an error instead of ending the
+  // program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A desktop program needs a display; say so plainly when there is none.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr,
+                 "Korvane : aucun \xC3\xA9" "cran graphique n'est disponible (DISPLAY n'est pas d\xC3\xA9" "fini).\n"
+                 "Lancez Korvane depuis une session graphique, ou sous xvfb-run.\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  vcl::Application->Title = "Korvane";
+  vcl::Application->ExeName = QCoreApplication::applicationFilePath().toUtf8().toStdString();
+  app.setQuitOnLastWindowClosed(false);
+
+  auto main = std::make_unique<TKorF_Pgr>();
+  // The about window is created here, hidden, right after the main window.
+
+  int rc = 0;
+  if (!vcl::Application->Terminated()) {
+    main->show();
+    rc = app.exec();
+  }
+  // Windows go in the reverse order of their creation.
+  main.reset();
+  return rc;
+}

@@ -1,0 +1,136 @@
+#include "platform/vcl/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/vcl/ansi.h"
+#include "platform/vcl/forms.h"
+
+namespace vcl {
+namespace {
+
+IDialogs* g_dialogs = nullptr;
+
+QtDialogs& DefaultDialogs() {
+  static QtDialogs d;
+  return d;
+}
+
+// Every case of a text's letters, in "[xX]" form for a glob pattern.
+std::string AnyCase(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    const char lo = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (lo != up) {
+      out += '[';
+      out += lo;
+      out += up;
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+IDialogs& Dialogs() { return g_dialogs ? *g_dialogs : DefaultDialogs(); }
+
+void SetDialogs(IDialogs* dialogs) { g_dialogs = dialogs; }
+
+std::vector<std::string> FilterPatterns(const std::string& patterns) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string p = patterns.substr(start, end - start);
+    if (!p.empty()) {
+      if (p.rfind("*.", 0) == 0) {
+        const std::string ext = p.substr(2);
+        out.push_back("*." + AnyCase(ext));
+        std::string lower = ext;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "htm") out.push_back("*." + AnyCase("html"));
+      } else {
+        out.push_back(p);
+      }
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+MsgResult QtDialogs::Message(const MessageRequest& r) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(FromAnsi(r.title));
+  box.setText(FromAnsi(r.text));
+  box.setTextFormat(Qt::PlainText);
+  switch (r.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+  }
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+  QPushButton* yes = nullptr;
+  switch (r.buttons) {
+    case MsgButtons::Ok:
+      ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+      box.setDefaultButton(ok);
+      box.setEscapeButton(ok);
+      break;
+    case MsgButtons::OkCancel:
+      ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+      cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+      box.setDefaultButton(ok);
+      box.setEscapeButton(cancel);
+      break;
+    case MsgButtons::Yes:
+      yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+      box.setDefaultButton(yes);
+      box.setEscapeButton(yes);
+      break;
+  }
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (clicked && clicked == cancel) return MsgResult::Cancel;
+  if (yes) return MsgResult::Yes;
+  return cancel && !clicked ? MsgResult::Cancel : MsgResult::Ok;
+}
+
+bool QtDialogs::OpenFile(const OpenFileRequest& r, std::string& fileName) {
+  // "Description|pattern;pattern|Description|..." as one Qt filter per pair.
+  QStringList filters;
+  const std::string& f = r.filter;
+  size_t pos = 0;
+  while (pos < f.size()) {
+    size_t bar = f.find('|', pos);
+    if (bar == std::string::npos) break;
+    size_t next = f.find('|', bar + 1);
+    if (next == std::string::npos) next = f.size();
+    const std::string desc = f.substr(pos, bar - pos);
+    const std::string pats = f.substr(bar + 1, next - bar - 1);
+    QStringList qp;
+    for (const auto& p : FilterPatterns(pats)) qp << FromAnsi(p);
+    filters << FromAnsi(desc).trimmed() + QStringLiteral(" (") + qp.join(' ') + QStringLiteral(")");
+    pos = next + 1;
+  }
+  QFileDialog dlg(QApplication::activeWindow(), QString(), QString::fromUtf8(r.initialDir.c_str()));
+  dlg.setFileMode(QFileDialog::AnyFile);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setOption(QFileDialog::DontUseNativeDialog, false);
+  dlg.setNameFilters(filters);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  const QStringList files = dlg.selectedFiles();
+  if (files.isEmpty()) return false;
+  fileName = files.first().toUtf8().toStdString();
+  return true;
+}
+
+}  // namespace vcl

@@ -1,0 +1,52 @@
+// The application object: title, main window, error box, message pumping,
+// termination.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/vcl/dialogs.h"
+
+class QWidget;
+
+namespace vcl {
+
+class Exception;
+
+class TApplication {
+ public:
+  // Application title (Windows-1252): task-bar text and the error box's title.
+  std::string Title = "Korvane";
+  // Full path of the running program (native bytes). Set at start from the
+  // executable's path; tests point it elsewhere.
+  std::string ExeName;
+  // The first window created.
+  QWidget* MainForm = nullptr;
+
+  // Shows the standard error box for an error that escaped a handler.
+  void ShowException(const std::string& message);
+  // Runs a handler; an error that escapes it ends it and shows in the
+  // standard error box, and the program goes on.
+  void Run(const std::function<void()>& handler);
+
+  // Handles every window message that is waiting, then returns.
+  void ProcessMessages();
+  // Asks the message loop to end; it ends when control next comes back to it.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  void ResetTerminated() { terminated_ = false; }
+
+  // Application.MessageBox: a modal box with the given text, title and buttons.
+  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                       MsgIcon icon = MsgIcon::None);
+
+ private:
+  bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+// The information dialog: caption "Information", information icon, one OK.
+void ShowInformation(const std::string& text);
+
+}  // namespace vcl

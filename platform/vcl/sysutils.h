@@ -1,0 +1,59 @@
+// The platform's error classes, with the French texts the program shows.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vcl {
+
+// Base of every error the platform raises. The message is a Windows-1252 text.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+// A file can't be opened for reading.
+class EFOpenError : public Exception {
+ public:
+  explicit EFOpenError(const std::string& nativePath);
+};
+
+// A file can't be created or emptied.
+class EFCreateError : public Exception {
+ public:
+  explicit EFCreateError(const std::string& nativePath);
+};
+
+// Writing to an open file failed.
+class EWriteError : public Exception {
+ public:
+  EWriteError();
+};
+
+// A settings file can't be written.
+class EIniFileException : public Exception {
+ public:
+  explicit EIniFileException(const std::string& nativePath);
+};
+
+// An index outside a list.
+class EStringListError : public Exception {
+ public:
+  explicit EStringListError(long long index);
+};
+
+// A value that can't be turned into a date.
+class EConvertError : public Exception {
+ public:
+  explicit EConvertError(const std::string& message) : Exception(message) {}
+};
+
+// The text of the date-encoding error.
+std::string DateEncodeErrorText();
+
+// The standard error box's text: the message, with a full stop added when
+// its last character sorts after ".".
+std::string ErrorBoxText(const std::string& message);
+
+}  // namespace vcl
