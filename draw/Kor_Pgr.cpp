@@ -95,10 +95,6 @@ void TKorF_Pgr::FormCreate(QObject*) {
   rtl::Randomize();
 }
 
-void TKorF_Pgr::ReglagesEtMiseAJour() {
-  // The settings file and the new-version check come here.
-}
-
 void TKorF_Pgr::FormResize(QObject*) {
   const int w = frameGeometry().width();
   SG_korvane->setDefaultColWidth((w - 80) / 2);
@@ -110,20 +106,6 @@ void TKorF_Pgr::FormDestroy(QObject*) {
   delete ListeEquipes;
   ListeEquipes = nullptr;
 }
-
-void TKorF_Pgr::Nepasvrifierlamisejour1Click(QObject*) {}
-
-void TKorF_Pgr::Chargement1Click(QObject*) {}
-
-void TKorF_Pgr::orvane2Click(QObject*) {}
-
-void TKorF_Pgr::orvane1Click(QObject*) {}
-
-void TKorF_Pgr::Apropos1Click(QObject*) {}
-
-void TKorF_Pgr::Aidegnrale1Click(QObject*) {}
-
-void TKorF_Pgr::Aide1Click(QObject*) {}
 
 void TKorF_Pgr::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
@@ -178,3 +160,36 @@ void ChargeQMX() {
 }
 
 rtl::TDateTime DateQMX() { return rtl::FileDateToDateTime(rtl::FileAge(RepProg + kFichierQMX)); }
+
+// ---------------------------------------------------------------------------
+// Settings file and new-version check
+
+void TKorF_Pgr::ReglagesEtMiseAJour() {
+  // The settings file and the new-version check come here.
+}
+
+void TKorF_Pgr::Nepasvrifierlamisejour1Click(QObject*) {}
+
+// ---------------------------------------------------------------------------
+// Loading the teams
+
+void TKorF_Pgr::Chargement1Click(QObject*) {}
+
+// ---------------------------------------------------------------------------
+// The draw
+
+void TKorF_Pgr::orvane2Click(QObject*) {}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+void TKorF_Pgr::orvane1Click(QObject*) {}
+
+// ---------------------------------------------------------------------------
+// Help documents and the about window
+
+void TKorF_Pgr::Apropos1Click(QObject*) {}
+
+void TKorF_Pgr::Aidegnrale1Click(QObject*) {}
+
+void TKorF_Pgr::Aide1Click(QObject*) {}

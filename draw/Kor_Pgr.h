@@ -53,6 +53,12 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
  private:
   void Connect(QAction* action, void (TKorF_Pgr::*handler)(QObject*));
   bool shownOnce_ = false;
+
+  // --- Members of the settings and new-version check (public ones go above)
+  // --- Members of loading the teams
+  // --- Members of the draw
+  // --- Members of printing
+  // --- Members of the help and about commands
 };
 
 // The main window; assigned before its construction runs FormCreate.
@@ -65,3 +71,13 @@ extern vcl::TStringList* ListeEquipes;
 void SauveQMX();
 void ChargeQMX();
 rtl::TDateTime DateQMX();
+
+// --- Settings file and new-version check
+
+// --- Loading the teams
+
+// --- The draw
+
+// --- Printing
+
+// --- Help documents and the about window
