@@ -1,0 +1,32 @@
+// A main window started in a folder of its own, with scripted dialogs and a
+// fake clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Kor_Pgr.h"
+#include "platform/vcl/forms.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  // Starts the program "from" the temporary folder.
+  void Start() {
+    vcl::Application->ExeName = dir.File("Korvane");
+    vcl::Application->ResetTerminated();
+    window = std::make_unique<TKorF_Pgr>();
+  }
+  void TearDown() override {
+    window.reset();
+    vcl::Application->ResetTerminated();
+  }
+  vcl::TStringGrid* Grid() const { return window->SG_korvane; }
+
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  FakeClock clock;
+  std::unique_ptr<TKorF_Pgr> window;
+};

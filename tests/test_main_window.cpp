@@ -1,0 +1,137 @@
+// Program start, the main window's layout, its sizing and its shut-down.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QMenuBar>
+
+#include "Kor_dec.h"
+#include "platform/vcl/ansi.h"
+#include "platform/vcl/sysutils.h"
+#include "support/main_window_fixture.h"
+
+namespace {
+
+using vcl::FromAnsi;
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
+  Start();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  const auto& box = dialogs.messages[0];
+  EXPECT_EQ(box.title, "Korvane");
+  EXPECT_EQ(box.text, "Impossible d'ouvrir le fichier " + dir.File("korvane.QMX") + ".");
+  EXPECT_EQ(box.icon, vcl::MsgIcon::Error);
+  EXPECT_EQ(box.buttons, vcl::MsgButtons::Ok);
+
+  EXPECT_EQ(window->windowTitle(), FromAnsi("Korvane au sort int\xE9gral version 2.22.02"));
+  EXPECT_EQ(RepProg, dir.Path());
+  EXPECT_EQ(Grid()->RowCount(), 50);
+  EXPECT_EQ(Grid()->ColCount(), 3);
+  EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
+  EXPECT_EQ(Grid()->Cells(1, 0), "Equipe visiteuse");
+  EXPECT_EQ(Grid()->Cells(2, 0), "");
+  for (int r = 1; r < 50; ++r) EXPECT_EQ(Grid()->Cells(0, r), "");
+  // The steps after a failing one still ran.
+  ASSERT_NE(ListeEquipes, nullptr);
+  EXPECT_EQ(ListeEquipes->Count(), 0);
+  EXPECT_FALSE(window->Orvane2Enabled());
+  EXPECT_FALSE(dir.Exists("korvane.QMX"));
+}
+
+TEST_F(MainWindowTest, StartShowsThePreviousDraw) {
+  dir.Write("korvane.QMX", "Rouen;Caen;001;\r\nBrest;;002;\r\n");
+  Start();
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(Grid()->RowCount(), 3);
+  EXPECT_EQ(Grid()->Cells(0, 2), "Brest");
+  EXPECT_EQ(Grid()->Cells(1, 2), "0");
+  EXPECT_EQ(Grid()->Cells(2, 2), "002");
+  EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
+  EXPECT_FALSE(window->Orvane2Enabled());
+}
+
+TEST_F(MainWindowTest, MenuAsDeclared) {
+  Start();
+  struct Item {
+    QString caption;
+    bool enabled;
+  };
+  auto items = [](const QList<QAction*>& actions) {
+    std::vector<std::pair<QString, bool>> out;
+    for (QAction* a : actions) out.emplace_back(a->isSeparator() ? QStringLiteral("-") : a->text(), a->isEnabled());
+    return out;
+  };
+  using L = std::vector<std::pair<QString, bool>>;
+  EXPECT_EQ(items(window->MainMenu1->actions()),
+            (L{{"Nouveau Korvane", true}, {"Impression", true}, {"Aides", true}, {"Quitter", true}}));
+  EXPECT_EQ(items(window->NouveauKorvane1->actions()),
+            (L{{"Chargement", true}, {FromAnsi("Korvane au sort int\xE9gral"), false}, {"-", true}, {"Aide", true}}));
+  EXPECT_EQ(items(window->orvane2->actions()),
+            (L{{FromAnsi("Matchs avec rep\xEA" "chages"), true}, {FromAnsi("Martchs sans rep\xEA" "chage"), true}}));
+  EXPECT_EQ(items(window->Aides1->actions()), (L{{"A propos", true},
+                                                  {FromAnsi("Aide g\xE9n\xE9rale"), true},
+                                                  {FromAnsi("Ne pas v\xE9rifier la mise \xE0 jour"), true}}));
+  // "Impression" and "Quitter" act from the menu bar itself.
+  EXPECT_EQ(window->orvane1->menu(), nullptr);
+  EXPECT_EQ(window->Quitter1->menu(), nullptr);
+  EXPECT_FALSE(window->Nepasvrifierlamisejour1->isChecked());
+  EXPECT_EQ(window->N1->objectName(), "N1");
+}
+
+TEST_F(MainWindowTest, GridAsDeclared) {
+  Start();
+  vcl::TStringGrid* g = Grid();
+  EXPECT_EQ(g->font().family(), "Times New Roman");
+  EXPECT_EQ(g->font().pointSize(), 16);
+  EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(g->selectionMode(), QAbstractItemView::ContiguousSelection);
+  EXPECT_TRUE(g->showGrid());
+  EXPECT_EQ(window->centralWidget()->layout()->contentsMargins(), QMargins());
+}
+
+TEST_F(MainWindowTest, ResizeSizesColumnsFromTheOuterWidth) {
+  Start();
+  window->show();
+  for (const auto& [width, col] : {std::pair{500, 210}, {501, 210}, {640, 280}}) {
+    const int frame = window->frameGeometry().width() - window->width();
+    window->resize(width - frame, 500);
+    QApplication::processEvents();
+    ASSERT_EQ(window->frameGeometry().width(), width);
+    EXPECT_EQ(Grid()->ColWidths(0), col) << width;
+    EXPECT_EQ(Grid()->ColWidths(1), col) << width;
+    EXPECT_EQ(Grid()->ColWidths(2), 40) << width;
+    for (int r : {0, 1, 49}) EXPECT_EQ(Grid()->RowHeights(r), 30) << width;
+  }
+}
+
+TEST_F(MainWindowTest, QuitAndCloseEndTheProgramAndWriteNothing) {
+  dir.Write("korvane.QMX", "A;B;001;\r\n");
+  struct stat before {};
+  ASSERT_EQ(stat(dir.File("korvane.QMX").c_str(), &before), 0);
+  Start();
+  window->Quitter1->trigger();
+  EXPECT_TRUE(vcl::Application->Terminated());
+  vcl::Application->ResetTerminated();
+  window->close();
+  EXPECT_TRUE(vcl::Application->Terminated());
+  window.reset();
+  EXPECT_EQ(ListeEquipes, nullptr);
+  struct stat after {};
+  ASSERT_EQ(stat(dir.File("korvane.QMX").c_str(), &after), 0);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_FALSE(dir.Exists("Korvane.ini"));
+}
+
+TEST_F(MainWindowTest, ErrorInAHandlerShowsTheStandardBoxAndTheProgramGoesOn) {
+  Start();
+  dialogs.messages.clear();
+  vcl::Application->Run([] { throw vcl::EStringListError(3); });
+  vcl::Application->Run([] { throw vcl::EFOpenError("/tmp/x"); });
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, "Impossible d'ouvrir le fichier /tmp/x.");
+  EXPECT_EQ(dialogs.messages[0].text, "Indice de liste hors limites (3)");
+  EXPECT_EQ(dialogs.messages[0].title, "Korvane");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Line lists as the program reads and writes its text files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+
+#include "platform/vcl/classes.h"
+#include "platform/vcl/sysutils.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> out;
+  vcl::ForEachLine(text, [&](std::string_view l) { out.emplace_back(l); });
+  return out;
+}
+
+struct SplitCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(LineSplitting, FollowsTheLineRules) {
+  using V = std::vector<std::string>;
+  const SplitCase cases[] = {
+      {"CR LF", "a\r\nb\r\n", V{"a", "b"}},
+      {"lone CR", "a\rb\r", V{"a", "b"}},
+      {"lone LF", "a\nb\n", V{"a", "b"}},
+      {"LF CR gives an empty line", "a\n\rb", V{"a", "", "b"}},
+      {"CR CR LF gives an empty line", "a\r\r\nb", V{"a", "", "b"}},
+      {"last line without end", "a\r\nb", V{"a", "b"}},
+      {"empty file", "", V{}},
+      {"only a line end", "\r\n", V{""}},
+      {"empty line in the middle", "a\r\n\r\nb\r\n", V{"a", "", "b"}},
+      {"NUL ends the text", std::string("ab\0cd\r\nef", 9), V{"ab"}},
+      {"NUL at start", std::string("\0ab", 3), V{}},
+      {"byte-order mark kept", "\xEF\xBB\xBFx;y\r\n", V{"\xEF\xBB\xBFx;y"}},
+      {"bytes kept", "\xE9t\xE9\t \x80\r\n", V{"\xE9t\xE9\t \x80"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Split(c.bytes), c.lines) << c.name;
+}
+
+TEST(StringList, LoadsAndSavesWithCrLf) {
+  TempDir dir;
+  dir.Write("in.txt", "un\ndeux\rtrois");
+  vcl::TStringList list;
+  list.LoadFromFile(dir.File("in.txt"));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[2], "trois");
+  list.SaveToFile(dir.File("out.txt"));
+  EXPECT_EQ(dir.Read("out.txt"), "un\r\ndeux\r\ntrois\r\n");
+  vcl::TStringList empty;
+  empty.SaveToFile(dir.File("out.txt"));
+  EXPECT_EQ(dir.Read("out.txt"), "");
+  EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files).size(), 2) << "no temporary file left";
+}
+
+TEST(StringList, MissingFileRaisesOpenErrorAndKeepsTheList) {
+  TempDir dir;
+  vcl::TStringList list;
+  list.Add("garde");
+  try {
+    list.LoadFromFile(dir.File("absent.txt"));
+    FAIL() << "no error";
+  } catch (const vcl::EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + dir.File("absent.txt"));
+  }
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_THROW(list.LoadFromFile(dir.Path()), vcl::EFOpenError) << "a folder is no file";
+}
+
+TEST(StringList, IndexOutsideRaisesListError) {
+  vcl::TStringList list;
+  list.Add("a");
+  try {
+    (void)list[7];
+    FAIL() << "no error";
+  } catch (const vcl::EStringListError& e) {
+    EXPECT_EQ(e.Message(), "Indice de liste hors limites (7)");
+  }
+  EXPECT_THROW(list.Delete(-1), vcl::EStringListError);
+}
+
+TEST(StringList, CreateErrorWhenTheFolderIsMissing) {
+  TempDir dir;
+  vcl::TStringList list;
+  list.Add("x");
+  const std::string path = dir.File("absent/korvane.QMX");
+  try {
+    list.SaveToFile(path);
+    FAIL() << "no error";
+  } catch (const vcl::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + path);
+  }
+}
+
+TEST(StringList, FailedWriteKeepsTheFormerFileWhole) {
+  TempDir dir;
+  dir.Write("korvane.QMX", "ancien;tirage;001;\r\n");
+  vcl::TStringList list;
+  for (int i = 0; i < 1000; ++i) list.Add("Equipe " + std::to_string(i) + ";Autre;001;");
+
+  // A file-size limit makes the write fail once the file is open.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    list.SaveToFile(dir.File("korvane.QMX"));
+  } catch (const vcl::EWriteError& e) {
+    message = e.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+
+  EXPECT_EQ(message, "Erreur d'\xE9" "criture dans le flux");
+  EXPECT_EQ(dir.Read("korvane.QMX"), "ancien;tirage;001;\r\n");
+  EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files).size(), 1) << "temporary file removed";
+}
+
+TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"abc", "abc."}, {"abc.", "abc."}, {"abc!", "abc!"}, {"abc)", "abc)"},
+      {"abc/", "abc/."}, {"", ""}, {"caf\xE9", "caf\xE9."}, {"(12)", "(12)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(vcl::ErrorBoxText(in), out) << in;
+}
