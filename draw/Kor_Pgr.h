@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <string>
 
+#include "platform/fastreport/fr_report.h"
+#include "platform/indy/idhttp.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/dialogs.h"
@@ -55,9 +57,28 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   bool shownOnce_ = false;
 
   // --- Members of the settings and new-version check (public ones go above)
+ public:
+  // The HTTP client of the new-version check.
+  indy::TIdHTTP IdHTTP1;
+
+ private:
   // --- Members of loading the teams
   // --- Members of the draw
   // --- Members of printing
+ public:
+  // The report's data source, one record per grid row below the headings,
+  // and the report component, with the settings of the window's layout.
+  fr::TfrUserDataset frUserDataset1{"frUserDataset1"};
+  fr::TfrReport frReport1;
+  // The report's value event: the teams and label of the current record,
+  // the date and time of the draw.
+  void frReport1GetValue(const std::string& ParName, fr::TfrValue& ParValue);
+
+ private:
+  // Gives the two components their layout settings, as the window is built.
+  bool RegleComposantsImpression();
+  bool composantsImpressionRegles_ = RegleComposantsImpression();
+
   // --- Members of the help and about commands
 };
 
@@ -74,7 +95,41 @@ rtl::TDateTime DateQMX();
 
 // --- Settings file and new-version check
 
+// Base address of the update site: scheme and host, without a trailing "/".
+// Empty: no request is ever sent.
+extern std::string SiteMaj;
+
+// One GET of the address through the main window's HTTP client: true exactly
+// when the reply's status is 200, false for every failure. Shows nothing.
+bool VerifPage(const std::string& adresse);
+
 // --- Loading the teams
+
+// Fills ListeEquipes from a ";"-separated team file: one team per line, named
+// by its field 0, lines whose field 0 is empty or "0" skipped. The list is
+// replaced only once the whole file has been read; EFOpenError when the file
+// can't be opened (the list is then untouched).
+void ChargeCSV(const std::string& FileName);
+
+// Fills ListeEquipes from a saved team-list page (UTF-8): the page is
+// recognised by its heading, and each team row by the markup line that opens
+// it, the team's name standing six lines below. An unrecognised page empties
+// the list. EFOpenError when the file can't be opened; EStringListError
+// ("Indice de liste hors limites (N)") when the last row's name line lies past
+// the end of the file. The list is replaced only when the whole page has been
+// scanned: on either error it keeps what it held.
+void ChargeHTM(const std::string& FileName);
+
+// True when at least one line of Page (the bytes of a page as read; lines cut
+// as every text file's, a NUL byte ending the text), with its blanks (0x20)
+// removed, contains Marker.
+bool TrouveTitre(std::string_view Page, std::string_view Marker);
+
+// The team name that one page line holds: leading blanks dropped, character
+// references and the bytes that follow them skipped up to the next two-byte
+// letter, and the two-byte forms of é, è, ç, î and É turned into their
+// Windows-1252 bytes (other forms beginning with C3 vanish).
+std::string DecodeNom(std::string_view Line);
 
 // --- The draw
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Kor_Pgr.h"
+#include "aprop.h"
 #include "platform/vcl/forms.h"
 
 int main(int argc, char** argv) {
@@ -27,13 +28,15 @@ int main(int argc, char** argv) {
 
   auto main = std::make_unique<TKorF_Pgr>();
   // The about window is created here, hidden, right after the main window.
+  auto about = std::make_unique<TApropos>();
 
   int rc = 0;
   if (!vcl::Application->Terminated()) {
     main->show();
-    rc = app.exec();
+    rc = vcl::Application->Exec();
   }
   // Windows go in the reverse order of their creation.
+  about.reset();
   main.reset();
   return rc;
 }

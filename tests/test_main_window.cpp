@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "Kor_dec.h"
 #include "platform/vcl/ansi.h"
@@ -132,6 +134,31 @@ TEST_F(MainWindowTest, ErrorInAHandlerShowsTheStandardBoxAndTheProgramGoesOn) {
   EXPECT_EQ(dialogs.messages[1].text, "Impossible d'ouvrir le fichier /tmp/x.");
   EXPECT_EQ(dialogs.messages[0].text, "Indice de liste hors limites (3)");
   EXPECT_EQ(dialogs.messages[0].title, "Korvane");
+}
+
+}  // namespace
+
+namespace {
+
+// A quit asked for inside a command ends the program only once that command
+// has returned: what the command still shows (a box, say) waits for the user.
+TEST(Application, QuitWaitsForTheRunningCommand) {
+  bool nestedLoopRan = false;
+  QTimer::singleShot(0, [&] {
+    vcl::Application->Run([&] {
+      vcl::Application->Terminate();
+      QEventLoop loop;
+      QTimer::singleShot(1, &loop, [&] {
+        nestedLoopRan = true;
+        loop.quit();
+      });
+      loop.exec();
+    });
+  });
+  vcl::Application->Exec();
+  EXPECT_TRUE(nestedLoopRan);
+  EXPECT_TRUE(vcl::Application->Terminated());
+  vcl::Application->ResetTerminated();
 }
 
 }  // namespace

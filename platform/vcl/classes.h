@@ -2,10 +2,17 @@
 // writer of the program uses them.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vcl {
 
@@ -21,24 +28,64 @@ std::string ReadFileBytes(const std::string& nativePath);
 // `text`.
 void SplitLines(std::string_view text, const std::function<void(std::string_view)>& line);
 
+namespace detail {
+
+// Bit k tells whether byte b[k] is a CR or an LF, for the 64 bytes from b
+// (fewer when the text ends before).
+inline uint64_t LineEndMask(const char* b, const char* end) {
+  uint64_t m = 0;
+#if defined(__SSE2__)
+  if (end - b >= 64) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+      const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+      m |= static_cast<uint64_t>(static_cast<unsigned>(bits)) << (16 * k);
+    }
+    return m;
+  }
+#endif
+  const int n = end - b < 64 ? static_cast<int>(end - b) : 64;
+  for (int k = 0; k < n; ++k) m |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n') << k;
+  return m;
+}
+
+}  // namespace detail
+
 // The same, as a template for hot loops.
 template <class F>
 void ForEachLine(std::string_view text, F&& line) {
-  const char* p = text.data();
-  const char* end = p + text.size();
+  if (text.empty()) return;
+  const char* const t = text.data();
+  size_t size = text.size();
   // A NUL byte ends the text.
-  for (const char* q = p; q < end; ++q) {
-    if (*q == '\0') {
-      end = q;
-      break;
+  if (const void* nul = std::memchr(t, '\0', size)) size = static_cast<size_t>(static_cast<const char*>(nul) - t);
+  // The line ends are looked for 64 bytes at a time: `ends` marks those of
+  // the 64 bytes from offset `base`.
+  size_t base = 0;
+  uint64_t ends = size > 0 ? detail::LineEndMask(t, t + size) : 0;
+  size_t p = 0;
+  while (p < size) {
+    size_t e = size;  // the end of the line that starts at p
+    for (size_t q = p;;) {
+      if (q - base >= 64) {
+        base += 64 * ((q - base) / 64);
+        if (base >= size) break;
+        ends = detail::LineEndMask(t + base, t + size);
+      }
+      const uint64_t m = ends >> (q - base);
+      if (m) {
+        e = q + static_cast<size_t>(std::countr_zero(m));
+        break;
+      }
+      q = base + 64;
     }
-  }
-  while (p < end) {
-    const char* s = p;
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    line(std::string_view(s, static_cast<size_t>(p - s)));
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
+    line(std::string_view(t + p, e - p));
+    if (e == size) break;
+    // CR LF is one line end; so are a lone CR and a lone LF.
+    p = e + 1;
+    if (t[e] == '\r' && p < size && t[p] == '\n') ++p;
   }
 }
 

@@ -68,7 +68,10 @@ std::vector<std::string> FilterPatterns(const std::string& patterns) {
 MsgResult QtDialogs::Message(const MessageRequest& r) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(FromAnsi(r.title));
-  box.setText(FromAnsi(r.text));
+  // A carriage return breaks the line, as a CR LF pair does.
+  QString text = FromAnsi(r.text);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  box.setText(text);
   box.setTextFormat(Qt::PlainText);
   switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -125,6 +128,9 @@ bool QtDialogs::OpenFile(const OpenFileRequest& r, std::string& fileName) {
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setOption(QFileDialog::DontUseNativeDialog, false);
+  // The list of file types shows each entry's description only, not the
+  // every-case patterns that stand for it.
+  dlg.setOption(QFileDialog::HideNameFilterDetails);
   dlg.setNameFilters(filters);
   if (dlg.exec() != QDialog::Accepted) return false;
   const QStringList files = dlg.selectedFiles();

@@ -23,6 +23,19 @@ void TApplication::ShowException(const std::string& message) {
 }
 
 void TApplication::Run(const std::function<void()>& handler) {
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  };
+  {
+    Depth depth(depth_);
+    RunGuarded(handler);
+  }
+  QuitIfAsked();
+}
+
+void TApplication::RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const Exception& e) {
@@ -40,7 +53,22 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  if (QCoreApplication::instance()) QCoreApplication::exit(0);
+  QuitIfAsked();
+}
+
+// The loop is left only once no handler runs any more: a box shown by a
+// handler after the request (the error box of a draw that could not save,
+// say) still waits for the user.
+void TApplication::QuitIfAsked() {
+  if (terminated_ && depth_ == 0 && looping_ && QCoreApplication::instance()) QCoreApplication::exit(0);
+}
+
+int TApplication::Exec() {
+  if (terminated_ || !QCoreApplication::instance()) return 0;
+  looping_ = true;
+  const int rc = QCoreApplication::exec();
+  looping_ = false;
+  return rc;
 }
 
 MsgResult TApplication::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,

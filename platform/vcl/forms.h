@@ -26,8 +26,12 @@ class TApplication {
   // Shows the standard error box for an error that escaped a handler.
   void ShowException(const std::string& message);
   // Runs a handler; an error that escapes it ends it and shows in the
-  // standard error box, and the program goes on.
+  // standard error box, and the program goes on. A terminate request made
+  // while a handler runs takes effect once the outermost handler has returned.
   void Run(const std::function<void()>& handler);
+  // Runs the message loop until a terminate request (at once when one was
+  // already made); returns the exit code.
+  int Exec();
 
   // Handles every window message that is waiting, then returns.
   void ProcessMessages();
@@ -35,13 +39,20 @@ class TApplication {
   void Terminate();
   bool Terminated() const { return terminated_; }
   void ResetTerminated() { terminated_ = false; }
+  // Number of handlers running (nested ones included).
+  int HandlerDepth() const { return depth_; }
 
   // Application.MessageBox: a modal box with the given text, title and buttons.
   MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                        MsgIcon icon = MsgIcon::None);
 
  private:
+  void QuitIfAsked();
+  void RunGuarded(const std::function<void()>& handler);
+
   bool terminated_ = false;
+  bool looping_ = false;
+  int depth_ = 0;
 };
 
 extern TApplication* Application;

@@ -1,14 +1,38 @@
 #include "platform/vcl/grids.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "platform/vcl/ansi.h"
 
 namespace vcl {
 namespace {
 const std::string kEmpty;
-}
+
+// Cell texts start 2 pixels from the cell's left edge and are clipped at its
+// right edge, never shortened with an ellipsis.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    const QString text = o.text;
+    o.text.clear();
+    QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+    painter->save();
+    painter->setClipRect(o.rect);
+    painter->setFont(o.font);
+    painter->setPen(o.palette.color((o.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(o.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+  }
+};
+}  // namespace
 
 // The model shows the data rows (grid rows 1 and on) as its rows; grid row 0
 // is shown by the horizontal header, so that it stays in place while the data
@@ -85,6 +109,8 @@ void TStringGridModel::SetCell(int col, int row, std::string text) {
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStringGridModel(this)) {
   setModel(model_);
+  setItemDelegate(new CellDelegate(this));
+  setTextElideMode(Qt::ElideNone);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -144,6 +170,7 @@ void TStringGrid::setRangeSelect(bool on) {
 int TStringGrid::TopRow() const { return verticalScrollBar()->value() + 1; }
 
 void TStringGrid::ScrollLineDown() {
+  emit lineDownMessage();
   // The scroll range follows the rows only once the view has laid them out.
   updateGeometries();
   QScrollBar* bar = verticalScrollBar();

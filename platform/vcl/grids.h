@@ -83,6 +83,10 @@ class TStringGrid : public QTableView {
 
   TStringGridModel* Model() const { return model_; }
 
+ signals:
+  // Emitted by every ScrollLineDown, whether the view moved or not.
+  void lineDownMessage();
+
  private:
   TStringGridModel* model_;
   int defaultColWidth_ = 64;

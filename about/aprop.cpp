@@ -1,0 +1,282 @@
+#include "aprop.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <algorithm>
+#include <vector>
+
+#include "Kor_dec.h"
+#include "platform/shell/shell.h"
+#include "platform/vcl/ansi.h"
+#include "platform/vcl/forms.h"
+#include "platform/winapi/winapi.h"
+
+#ifndef KORVANE_MAIL_AFFICHE
+#define KORVANE_MAIL_AFFICHE "auteur@example.org"
+#endif
+#ifndef KORVANE_MAIL_LIEN
+#define KORVANE_MAIL_LIEN "auteur@example.org"
+#endif
+
+using vcl::Application;
+
+TApropos* Apropos = nullptr;
+vcl::TStringList* ListeHisto = nullptr;
+
+const std::string& PrefixeMail() {
+  static const std::string prefix =
+      "mailto:" + vcl::ToAnsi(QString::fromUtf8(KORVANE_MAIL_LIEN)) + "?subject=";
+  return prefix;
+}
+
+std::string AdresseMail = PrefixeMail();
+
+namespace {
+
+// The subject of a mail is at most this many characters of the caption.
+constexpr size_t kLongueurSujet = 38;
+
+// The version history, line by line; leading blanks belong to the lines.
+const char* const kHistorique[] = {
+    "Version 0.16 : 2016",
+    "  Cr\xE9" "ation du logiciel apr\xE8" "s arbitrage de la Finale",
+    "    de Comit\xE9 de la  Dozev av Odadiz 2016",
+    "",
+    "",
+    "Version 1.19.10 : 2019",
+    "  Adaptation \xE0 ZELM",
+    "",
+    "",
+    "Version 2.22.02 : 2022",
+    "  Korvane des matchs KO ou Matchs avec rep\xEA" "chages",
+    "            Poule de 2               Poule de 4",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+};
+
+// The animation's pace: one frame, and the hold of the last picture.
+constexpr int kPauseImage = 55;
+constexpr int kPauseFin = 2000;
+
+}  // namespace
+
+TApropos::TApropos(QWidget* parent) : QWidget(parent) {
+  Q_INIT_RESOURCE(aprop);
+  Apropos = this;
+  setupUi(this);
+  // Fonts and colours of the layout take effect now, before any sizing.
+  ensurePolished();
+  // A dialog frame of fixed size: a title bar with its close button only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(323, 184);
+
+  // The memo's lines are centred, without margins, one font height apart
+  // (no extra leading between them), as in an edit control.
+  QTextDocument* doc = Memo1->document();
+  doc->setDocumentMargin(0);
+  QTextCursor all(doc);
+  all.select(QTextCursor::Document);
+  QTextBlockFormat lines;
+  lines.setAlignment(Qt::AlignHCenter);
+  lines.setLineHeight(QFontMetrics(Memo1->font()).height(), QTextBlockFormat::FixedHeight);
+  all.mergeBlockFormat(lines);
+
+  // The displayed address is a build setting.
+  Label3->setText(QString::fromUtf8(KORVANE_MAIL_AFFICHE));
+  for (QLabel* l : {nom, Label1, Version, Label3, Label2}) AutoSize(l);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Application->Run([this] { Button1Click(Button1); }); });
+  Label3->installEventFilter(this);
+
+  Application->Run([this] { FormCreate(this); });
+}
+
+TApropos::~TApropos() {
+  FormDestroy(this);
+  if (Apropos == this) Apropos = nullptr;
+}
+
+void TApropos::AutoSize(QLabel* label) {
+  label->ensurePolished();
+  const QSize s = label->sizeHint();
+  if (label->alignment() & Qt::AlignRight) {
+    const int right = label->x() + label->width();
+    label->setGeometry(right - s.width(), label->y(), s.width(), s.height());
+  } else {
+    label->resize(s);
+  }
+}
+
+void TApropos::SetLabelText(QLabel* label, const std::string& text) {
+  label->setText(vcl::FromAnsi(text));
+  AutoSize(label);
+}
+
+std::string TApropos::Caption() const { return vcl::ToAnsi(windowTitle()); }
+
+void TApropos::FormCreate(QObject*) {
+  setWindowTitle(vcl::FromAnsi(Caption() + NumVersion));
+  SetLabelText(Version, "Version : " + NumVersion);
+  ListeHisto = new vcl::TStringList;
+  for (const char* line : kHistorique) ListeHisto->Add(line);
+}
+
+void TApropos::FormDestroy(QObject*) {
+  delete ListeHisto;
+  ListeHisto = nullptr;
+}
+
+void TApropos::Show() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TApropos::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // Centred on the screen the first time; later it keeps its place.
+  if (QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(avail.center() - QPoint(outer.width() / 2, outer.height() / 2));
+  }
+}
+
+bool TApropos::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label3) {
+    switch (event->type()) {
+      case QEvent::Enter:
+        Application->Run([this] { Label3MouseEnter(Label3); });
+        break;
+      case QEvent::Leave:
+        Application->Run([this] { Label3MouseLeave(Label3); });
+        break;
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) linkPressed_ = true;
+        break;
+      case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && linkPressed_) {
+          linkPressed_ = false;
+          if (Label3->rect().contains(me->position().toPoint()))
+            Application->Run([this] { Label3Click(Label3); });
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TApropos::Label3MouseEnter(QObject*) { setCursor(Qt::PointingHandCursor); }
+
+void TApropos::Label3MouseLeave(QObject*) { unsetCursor(); }
+
+void TApropos::Label3Click(QObject*) {
+  // The subject is the caption's first characters, unencoded; the link is
+  // made anew at each click.
+  AdresseMail = PrefixeMail() + Caption().substr(0, kLongueurSujet);
+  const int result =
+      shell::ShellExecuteA(Application->MainForm, "Open", AdresseMail, nullptr, nullptr, shell::SW_SHOW);
+  if (result <= 32) {
+    vcl::MessageRequest r;
+    r.title = "Avertissement";
+    r.text = "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement";
+    r.icon = vcl::MsgIcon::Warning;
+    r.buttons = vcl::MsgButtons::Yes;
+    vcl::Dialogs().Message(r);
+  }
+}
+
+void TApropos::Button1Click(QObject*) {
+  // One run at a time: a start while the history plays is refused.
+  if (animating_) return;
+  animating_ = true;
+  struct Fin {
+    TApropos* w;
+    ~Fin() {
+      w->Panel1->hide();
+      w->PaintBox1->Clear();
+      w->animating_ = false;
+    }
+  } fin{this};
+
+  // The panel covers the whole window; the paint box fills the panel.
+  Panel1->AlignToParentClient();
+  Panel1->show();
+  Panel1->raise();
+  const bool shown = isVisible();
+
+  const int n = ListeHisto ? ListeHisto->Count() : 0;
+  const int pbw = PaintBox1->width();
+  const int pbh = PaintBox1->height();
+  QImage bitmap;
+  if (pbw > 0 && pbh > 0) {
+    bitmap = QImage(pbw, pbh, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+  }
+
+  // "Arial", 10 points at the screen's resolution.
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpi = sc ? sc->logicalDotsPerInchY() : 96.0;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(std::max(1, qRound(10.0 * dpi / 72.0)));
+  const QFontMetrics fm(font);
+  const int th = fm.size(Qt::TextSingleLine, QStringLiteral("Q")).height();
+  const int h = std::max(th * n, pbh);
+
+  std::vector<QString> lines;
+  std::vector<int> widths;
+  for (int i = 0; i < n; ++i) {
+    lines.push_back(vcl::FromAnsi((*ListeHisto)[i]));
+    widths.push_back(fm.horizontalAdvance(lines.back()));
+  }
+  // Draws every line of frame k in one colour, each over its white cells.
+  auto drawLines = [&](int k, const QColor& colour) {
+    if (bitmap.isNull()) return;
+    QPainter p(&bitmap);
+    p.setFont(font);
+    p.setPen(colour);
+    for (int i = 0; i < n; ++i) {
+      const int y = pbh - k + i * th;
+      if (lines[i].isEmpty() || y >= pbh || y + th <= 0) continue;
+      p.fillRect(1, y, widths[i], th, Qt::white);
+      p.drawText(1, y + fm.ascent(), lines[i]);
+    }
+  };
+
+  bool stopped = false;
+  for (int k = 1; k <= h; ++k) {
+    drawLines(k, Qt::blue);
+    PaintBox1->Draw(bitmap);
+    winapi::Sleep(kPauseImage);
+    Application->ProcessMessages();
+    // Closing the window stops the history.
+    if (shown && !isVisible()) {
+      stopped = true;
+      break;
+    }
+    // The last picture is never erased.
+    if (k < h) drawLines(k, Qt::white);
+    PaintBox1->Draw(bitmap);
+  }
+  if (!stopped) winapi::Sleep(kPauseFin);
+}

@@ -1,0 +1,61 @@
+// The about window: the author, the version, the e-mail link, and the
+// version history that rises through the window.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "controls.h"
+#include "platform/vcl/classes.h"
+#include "ui_aprop.h"
+
+class TApropos : public QWidget, public Ui::TApropos {
+  Q_OBJECT
+
+ public:
+  // Loads the layout, then runs FormCreate; the window stays hidden.
+  explicit TApropos(QWidget* parent = nullptr);
+  // Runs FormDestroy.
+  ~TApropos() override;
+
+  // Event handlers.
+  void Button1Click(QObject* Sender);
+  void Label3Click(QObject* Sender);
+  void Label3MouseEnter(QObject* Sender);
+  void Label3MouseLeave(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void FormDestroy(QObject* Sender);
+
+  // Shows the window without making it modal and brings it to the front.
+  void Show();
+  // The caption as the program's text (Windows-1252).
+  std::string Caption() const;
+  // True while the version history plays.
+  bool Animating() const { return animating_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // A label takes the size of its text; a right-aligned one keeps its right
+  // edge, any other its left edge.
+  static void AutoSize(QLabel* label);
+  void SetLabelText(QLabel* label, const std::string& text);
+
+  bool shownOnce_ = false;
+  bool animating_ = false;
+  bool linkPressed_ = false;
+};
+
+// The about window; assigned before its construction runs FormCreate.
+extern TApropos* Apropos;
+
+// The version-history lines; created by FormCreate, freed by FormDestroy.
+extern vcl::TStringList* ListeHisto;
+
+// The e-mail link: "mailto:", the link address and "?subject=", then the
+// subject that the last click on the link put behind them (Windows-1252).
+extern std::string AdresseMail;
+// The part of AdresseMail that never changes.
+const std::string& PrefixeMail();

@@ -1,0 +1,85 @@
+// Prepared reports: the finished pages, each a list of placed texts, as the
+// preview shows them, the printer prints them and a file keeps them.
+#pragma once
+
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "platform/fastreport/fr_template.h"
+#include "platform/vcl/sysutils.h"
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace fr {
+
+struct PreparedText {
+  QRectF rect;       // mm, from the paper's top-left corner
+  std::string text;  // Windows-1252, as printed
+  TextStyle style;
+
+  bool operator==(const PreparedText&) const = default;
+};
+
+struct PreparedPage {
+  QSizeF size{210, 297};  // mm, as oriented
+  std::vector<PreparedText> items;
+
+  bool operator==(const PreparedPage&) const = default;
+};
+
+class TfrPreparedReport {
+ public:
+  std::string title;
+  std::vector<PreparedPage> pages;
+
+  int PageCount() const { return static_cast<int>(pages.size()); }
+  void Clear() {
+    title.clear();
+    pages.clear();
+  }
+
+  // The file form (a binary format of this engine), and back. Parse raises
+  // EPreparedFormatError for anything that is not such a file.
+  QByteArray Serialize() const;
+  static TfrPreparedReport Parse(const QByteArray& bytes);
+
+  // Writes the file whole, or leaves the former one untouched; raises the
+  // platform's file errors.
+  void SaveToFile(const std::string& nativePath) const;
+  // Raises EFOpenError or EPreparedFormatError.
+  static TfrPreparedReport LoadFromFile(const std::string& nativePath);
+};
+
+class EPreparedFormatError : public vcl::Exception {
+ public:
+  using vcl::Exception::Exception;
+};
+
+// Paints a page with its top-left corner at the painter's origin, at
+// `pxPerMm` device pixels per millimetre. `highlight` marks one item (the
+// hit of a search), -1 none.
+void RenderPage(QPainter& painter, const PreparedPage& page, double pxPerMm, int highlight = -1);
+
+// The paper of a page, with no margins.
+QPageLayout PageLayoutOf(const PreparedPage& page);
+
+// Prints pages `from` to `to` (counted from 1) on a printer or a PDF
+// writer, each page on paper of its own size, `copies` times. Raises
+// vcl::Exception when the device can't be painted on.
+void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies = 1);
+
+// Where a text is found: page and item, counted from 0.
+struct Hit {
+  int page = 0;
+  int item = 0;
+  bool operator==(const Hit&) const = default;
+};
+// Every item whose text holds `text`, capitals ignored, in page order.
+std::vector<Hit> FindAll(const TfrPreparedReport& report, const QString& text);
+
+}  // namespace fr

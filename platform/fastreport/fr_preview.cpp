@@ -1,0 +1,406 @@
+#include "platform/fastreport/fr_preview.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/fastreport/fr_dialogs.h"
+#include "platform/vcl/ansi.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
+
+namespace fr {
+namespace {
+
+constexpr int kGap = 16;  // pixels around and between the pages
+const char kFilter[] = "Rapports pr\xE9par\xE9s (*.prp)";
+
+QString Guillemets(const std::string& ansi) { return vcl::FromAnsi("\xAB\xA0" + ansi + "\xA0\xBB"); }
+
+}  // namespace
+
+// The pages, one below the other, on a grey ground.
+class PageView : public QWidget {
+ public:
+  explicit PageView(TfrPreviewForm* form) : QWidget(form), form_(form) { setAutoFillBackground(false); }
+
+  // Pixels per millimetre at the current zoom.
+  double Scale() const { return form_->zoom_ * logicalDpiX() / 25.4; }
+
+  void Relayout() {
+    const double s = Scale();
+    tops_.clear();
+    double y = kGap;
+    double maxW = 0;
+    for (const PreparedPage& p : form_->report_.pages) {
+      tops_.push_back(static_cast<int>(std::lround(y)));
+      y += std::ceil(p.size.height() * s) + kGap;
+      maxW = std::max(maxW, p.size.width() * s);
+    }
+    setFixedSize(static_cast<int>(std::ceil(maxW)) + 2 * kGap, static_cast<int>(std::ceil(y)));
+    update();
+  }
+
+  QRect PageRect(int i) const {
+    const PreparedPage& p = form_->report_.pages[static_cast<size_t>(i)];
+    const double s = Scale();
+    const int w = static_cast<int>(std::lround(p.size.width() * s));
+    const int h = static_cast<int>(std::lround(p.size.height() * s));
+    return QRect((width() - w) / 2, tops_[static_cast<size_t>(i)], w, h);
+  }
+
+  int PageAt(int y) const {
+    int page = 0;
+    for (int i = 0; i < static_cast<int>(tops_.size()); ++i)
+      if (tops_[static_cast<size_t>(i)] - kGap <= y) page = i;
+    return page;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.fillRect(e->rect(), QColor(0x80, 0x80, 0x80));
+    const auto hit = form_->CurrentHit();
+    for (int i = 0; i < static_cast<int>(tops_.size()) && i < form_->report_.PageCount(); ++i) {
+      const QRect r = PageRect(i);
+      if (!r.adjusted(0, 0, 4, 4).intersects(e->rect())) continue;
+      p.fillRect(r.translated(4, 4), QColor(0x40, 0x40, 0x40));
+      p.save();
+      p.translate(r.topLeft());
+      p.setClipRect(QRect(QPoint(0, 0), r.size()));
+      RenderPage(p, form_->report_.pages[static_cast<size_t>(i)], Scale(), hit && hit->page == i ? hit->item : -1);
+      p.restore();
+      p.setPen(QColor(0x30, 0x30, 0x30));
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+  }
+
+ private:
+  TfrPreviewForm* form_;
+  std::vector<int> tops_;
+};
+
+TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons buttons, TfrPreviewZoom zoom,
+                               QWidget* parent)
+    : QDialog(parent), report_(report), shown_(buttons) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setModal(true);
+  setObjectName(QStringLiteral("frPreviewForm"));
+
+  auto* bar = new QToolBar(this);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->setMovable(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+
+  zoomMenu_ = new QMenu(this);
+  zoomMenu_->addAction(QStringLiteral("Largeur de page"), this, [this] { SetZoomPageWidth(); });
+  zoomMenu_->addAction(vcl::FromAnsi("Page enti\xE8re"), this, [this] { SetZoomWholePage(); });
+  zoomMenu_->addSeparator();
+  for (int pc : {50, 75, 100, 150, 200})
+    zoomMenu_->addAction(QString::number(pc) + QStringLiteral("\u00A0%"), this, [this, pc] { SetZoomPercent(pc); });
+
+  AddButton(pbZoom, "Zoom", "Taille d'affichage des pages", QKeySequence(), nullptr);
+  AddButton(pbLoad, "Ouvrir", "Ouvrir un rapport pr\xE9par\xE9 enregistr\xE9 (Ctrl+O)", QKeySequence::Open,
+            &TfrPreviewForm::LoadClick);
+  AddButton(pbSave, "Enregistrer", "Enregistrer le rapport pr\xE9par\xE9 (Ctrl+S)", QKeySequence::Save,
+            &TfrPreviewForm::SaveClick);
+  AddButton(pbPrint, "Imprimer", "Imprimer le rapport (Ctrl+P)", QKeySequence::Print, &TfrPreviewForm::PrintClick);
+  AddButton(pbFind, "Rechercher", "Rechercher un texte dans les pages (Ctrl+F)", QKeySequence::Find,
+            &TfrPreviewForm::FindClick);
+  AddButton(pbHelp, "Aide", "Aide sur l'aper\xE7u (F1)", QKeySequence::HelpContents, &TfrPreviewForm::HelpClick);
+  AddButton(pbExit, "Fermer", "Fermer l'aper\xE7u (\xC9" "chap)", QKeySequence(), nullptr);
+  for (auto& [which, b] : buttons_) {
+    bar->addWidget(b);
+    if (which == pbZoom) {
+      b->setMenu(zoomMenu_);
+      b->setPopupMode(QToolButton::InstantPopup);
+    } else if (which == pbExit) {
+      connect(b, &QToolButton::clicked, this, &QDialog::reject);
+    }
+  }
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  scroll_->setWidgetResizable(false);
+  view_ = new PageView(this);
+  scroll_->setWidget(view_);
+  layout->addWidget(scroll_, 1);
+  status_ = new QLabel(this);
+  status_->setContentsMargins(8, 3, 8, 3);
+  layout->addWidget(status_);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdateStatus(); });
+
+  zoomMode_ = zoom == pzOnePage ? ZoomMode::WholePage : ZoomMode::PageWidth;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    resize(std::min(900, avail.width() * 9 / 10), avail.height() * 9 / 10);
+  } else {
+    resize(900, 700);
+  }
+  UpdateTitle();
+  ApplyZoom();
+}
+
+TfrPreviewForm::~TfrPreviewForm() = default;
+
+QToolButton* TfrPreviewForm::AddButton(TfrPreviewButton which, const char* text, const char* tip,
+                                       const QKeySequence& key, void (TfrPreviewForm::*command)()) {
+  if (!(shown_ & which)) return nullptr;
+  auto* b = new QToolButton(this);
+  b->setText(vcl::FromAnsi(text));
+  b->setToolTip(vcl::FromAnsi(tip));
+  b->setAutoRaise(false);
+  b->setFocusPolicy(Qt::TabFocus);
+  if (!key.isEmpty()) b->setShortcut(key);
+  if (command)
+    connect(b, &QToolButton::clicked, this, [this, command] { vcl::Application->Run([this, command] { (this->*command)(); }); });
+  buttons_.emplace_back(which, b);
+  return b;
+}
+
+QList<QToolButton*> TfrPreviewForm::Buttons() const {
+  QList<QToolButton*> out;
+  for (const auto& [which, b] : buttons_) out << b;
+  return out;
+}
+
+QToolButton* TfrPreviewForm::Button(TfrPreviewButton which) const {
+  for (const auto& [w, b] : buttons_)
+    if (w == which) return b;
+  return nullptr;
+}
+
+void TfrPreviewForm::UpdateTitle() {
+  QString t = vcl::FromAnsi("Aper\xE7u");
+  if (!report_.title.empty()) t += QStringLiteral(" - ") + vcl::FromAnsi(report_.title);
+  setWindowTitle(t);
+}
+
+void TfrPreviewForm::ApplyZoom() {
+  if (report_.pages.empty()) {
+    view_->Relayout();
+    UpdateStatus();
+    return;
+  }
+  double maxW = 0, maxH = 0;
+  for (const PreparedPage& p : report_.pages) {
+    maxW = std::max(maxW, p.size.width());
+    maxH = std::max(maxH, p.size.height());
+  }
+  const double realScale = view_->logicalDpiX() / 25.4;  // pixels per mm at 100 %
+  const QSize vp = scroll_->viewport()->size();
+  const int sb = scroll_->verticalScrollBar()->sizeHint().width();
+  const double fitW = std::max(60.0, vp.width() - 2.0 * kGap - (scroll_->verticalScrollBar()->isVisible() ? 0 : sb)) /
+                      (maxW * realScale);
+  const double fitH = std::max(60.0, vp.height() - 2.0 * kGap) / (maxH * realScale);
+  const int page = CurrentPage();
+  switch (zoomMode_) {
+    case ZoomMode::PageWidth: zoom_ = fitW; break;
+    case ZoomMode::WholePage: zoom_ = std::min(fitW, fitH); break;
+    case ZoomMode::Fixed: break;
+  }
+  zoom_ = std::clamp(zoom_, 0.1, 8.0);
+  view_->Relayout();
+  ShowPage(page);
+  UpdateStatus();
+}
+
+void TfrPreviewForm::SetZoomPageWidth() {
+  zoomMode_ = ZoomMode::PageWidth;
+  ApplyZoom();
+}
+
+void TfrPreviewForm::SetZoomWholePage() {
+  zoomMode_ = ZoomMode::WholePage;
+  ApplyZoom();
+}
+
+void TfrPreviewForm::SetZoomPercent(int percent) {
+  zoomMode_ = ZoomMode::Fixed;
+  zoom_ = percent / 100.0;
+  ApplyZoom();
+}
+
+int TfrPreviewForm::CurrentPage() const {
+  if (report_.pages.empty() || !view_) return 0;
+  // The page at the middle of the view.
+  return view_->PageAt(scroll_->verticalScrollBar()->value() + scroll_->viewport()->height() / 2);
+}
+
+void TfrPreviewForm::ShowPage(int page) {
+  if (report_.pages.empty()) return;
+  page = std::clamp(page, 0, report_.PageCount() - 1);
+  scroll_->verticalScrollBar()->setValue(view_->PageRect(page).top() - kGap);
+}
+
+std::optional<Hit> TfrPreviewForm::CurrentHit() const {
+  if (hitIndex_ < 0 || hitIndex_ >= static_cast<int>(hits_.size())) return std::nullopt;
+  return hits_[static_cast<size_t>(hitIndex_)];
+}
+
+QString TfrPreviewForm::StatusText() const { return status_->text(); }
+
+void TfrPreviewForm::UpdateStatus() {
+  QString s;
+  if (report_.pages.empty()) {
+    s = QStringLiteral("Aucune page");
+  } else {
+    s = QStringLiteral("Page %1 sur %2").arg(CurrentPage() + 1).arg(report_.PageCount());
+  }
+  s += QStringLiteral("    Zoom %1\u00A0%").arg(std::lround(zoom_ * 100));
+  if (const auto hit = CurrentHit())
+    s += vcl::FromAnsi("    Occurrence ") + QString::number(hitIndex_ + 1) + QStringLiteral(" sur ") +
+         QString::number(hits_.size()) + QStringLiteral(" de ") + Guillemets(findText_);
+  status_->setText(s);
+}
+
+void TfrPreviewForm::ReportChanged() {
+  hits_.clear();
+  hitIndex_ = -1;
+  UpdateTitle();
+  view_->Relayout();
+  ApplyZoom();
+  ShowPage(0);
+  UpdateStatus();
+}
+
+void TfrPreviewForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (zoomMode_ != ZoomMode::Fixed) ApplyZoom();
+}
+
+void TfrPreviewForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ApplyZoom();
+  ShowPage(0);
+}
+
+void TfrPreviewForm::LoadClick() {
+  FileRequest r{"Ouvrir un rapport pr\xE9par\xE9", kFilter, "prp", lastDir_};
+  std::string path;
+  if (!ReportDialogs().OpenFile(r, path, this)) return;
+  lastDir_ = path.substr(0, path.rfind('/') + 1);
+  TfrPreparedReport loaded;
+  try {
+    loaded = TfrPreparedReport::LoadFromFile(path);
+    if (loaded.pages.empty()) throw EPreparedFormatError("le rapport n'a aucune page");
+  } catch (const EPreparedFormatError& e) {
+    vcl::MessageRequest m;
+    m.title = "Erreur";
+    m.text = "Le fichier " + vcl::ToAnsi(Guillemets(vcl::PathToAnsi(path))) + " ne peut pas \xEAtre affich\xE9 :\n" +
+             e.Message();
+    m.icon = vcl::MsgIcon::Error;
+    vcl::Dialogs().Message(m);
+    return;
+  }
+  report_ = std::move(loaded);
+  ReportChanged();
+}
+
+void TfrPreviewForm::SaveClick() {
+  FileRequest r{"Enregistrer le rapport pr\xE9par\xE9", kFilter, "prp", lastDir_};
+  std::string path;
+  if (!ReportDialogs().SaveFile(r, path, this)) return;
+  lastDir_ = path.substr(0, path.rfind('/') + 1);
+  report_.SaveToFile(path);
+}
+
+void TfrPreviewForm::PrintClick() {
+  if (report_.pages.empty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(report_.title.empty() ? QStringLiteral("Rapport") : vcl::FromAnsi(report_.title));
+  printer.setFullPage(true);
+  printer.setPageLayout(PageLayoutOf(report_.pages.front()));
+  if (!ReportDialogs().PrintDialog(printer, report_.PageCount(), this)) return;
+  int from = 1;
+  int to = report_.PageCount();
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    from = printer.fromPage();
+    to = printer.toPage() > 0 ? printer.toPage() : to;
+  }
+  const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+  printer.setFullPage(true);
+  PaintPages(printer, report_, from, to, copies);
+}
+
+void TfrPreviewForm::FindClick() {
+  std::string text = findText_;
+  if (!ReportDialogs().AskFindText(text, this) || text.empty()) return;
+  const bool again = text == findText_ && hitIndex_ >= 0;
+  findText_ = text;
+  hits_ = FindAll(report_, vcl::FromAnsi(text));
+  if (hits_.empty()) {
+    hitIndex_ = -1;
+    view_->update();
+    UpdateStatus();
+    vcl::MessageRequest m;
+    m.title = "Rechercher";
+    m.text = "Le texte " + vcl::ToAnsi(Guillemets(text)) + " ne figure pas dans le rapport.";
+    m.icon = vcl::MsgIcon::Information;
+    vcl::Dialogs().Message(m);
+    return;
+  }
+  hitIndex_ = again ? (hitIndex_ + 1) % static_cast<int>(hits_.size()) : 0;
+  ShowHit();
+}
+
+void TfrPreviewForm::ShowHit() {
+  const auto hit = CurrentHit();
+  if (!hit) return;
+  const PreparedText& t = report_.pages[static_cast<size_t>(hit->page)].items[static_cast<size_t>(hit->item)];
+  const QRect page = view_->PageRect(hit->page);
+  const double s = view_->Scale();
+  const QPointF centre = page.topLeft() + t.rect.center() * s;
+  // The hit comes to the middle of the view.
+  const QSize vp = scroll_->viewport()->size();
+  scroll_->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()),
+                         std::max(kGap, std::min(static_cast<int>(t.rect.width() * s / 2) + kGap, vp.width() / 2 - 1)),
+                         std::max(kGap, vp.height() / 2 - 1));
+  view_->update();
+  UpdateStatus();
+}
+
+std::string TfrPreviewForm::HelpText() const {
+  std::string s = "Les boutons de l'aper\xE7u :\n";
+  if (shown_ & pbZoom)
+    s += "\nZoom : choisit la taille d'affichage des pages (largeur de page, page enti\xE8re, de 50 \xE0 200 %).";
+  if (shown_ & pbLoad) s += "\nOuvrir : affiche un rapport pr\xE9par\xE9 enregistr\xE9 auparavant (Ctrl+O).";
+  if (shown_ & pbSave)
+    s += "\nEnregistrer : enregistre les pages affich\xE9" "es dans un fichier, pour les rouvrir plus tard (Ctrl+S).";
+  if (shown_ & pbPrint)
+    s += "\nImprimer : imprime les pages sur une imprimante, ou dans un fichier PDF (Ctrl+P).";
+  if (shown_ & pbFind)
+    s += "\nRechercher : trouve un texte dans les pages et le surligne ; rechercher \xE0 nouveau le m\xEAme texte "
+         "passe \xE0 l'occurrence suivante (Ctrl+F).";
+  if (shown_ & pbHelp) s += "\nAide : affiche ce texte (F1).";
+  if (shown_ & pbExit) s += "\nFermer : ferme l'aper\xE7u (\xC9" "chap).";
+  s += "\n\nLa molette de la souris et les barres de d\xE9" "filement font d\xE9" "filer les pages.";
+  return s;
+}
+
+void TfrPreviewForm::HelpClick() {
+  vcl::MessageRequest m;
+  m.title = "Aide de l'aper\xE7u";
+  m.text = HelpText();
+  m.icon = vcl::MsgIcon::Information;
+  vcl::Dialogs().Message(m);
+}
+
+}  // namespace fr

@@ -1,0 +1,265 @@
+#include "platform/fastreport/fr_report.h"
+
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <new>
+
+#include "platform/fastreport/fr_dialogs.h"
+#include "platform/vcl/ansi.h"
+#include "platform/vcl/classes.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
+
+namespace fr {
+namespace {
+
+constexpr double kEps = 0.001;
+
+// The user stopped the preparation.
+struct Cancelled {};
+
+bool SameNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return i == a.size() && !b[i];
+}
+
+void ErrorBox(const std::string& text) {
+  vcl::MessageRequest m;
+  m.title = "Erreur";
+  m.text = text;
+  m.icon = vcl::MsgIcon::Error;
+  m.buttons = vcl::MsgButtons::Ok;
+  vcl::Dialogs().Message(m);
+}
+
+// One run of the preparation: fills the pages band by band.
+class Preparer {
+ public:
+  Preparer(const ReportTemplate& tmpl, TfrPreparedReport& out, IProgress* progress, const TDetailEvent& event,
+           TfrUserDataset* dataset)
+      : tmpl_(tmpl), out_(out), progress_(progress), event_(event), dataset_(dataset) {}
+
+  void Run() {
+    for (const TemplatePage& page : tmpl_.pages) RunPage(page);
+    // The number of pages is known only now.
+    const std::string total = std::to_string(out_.PageCount());
+    for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it)
+      out_.pages[it->page].items[it->item].text.insert(it->offset, total);
+  }
+
+ private:
+  struct Deferred {
+    size_t page, item, offset;
+  };
+
+  void RunPage(const TemplatePage& page) {
+    page_ = &page;
+    const Band* title = page.Find(BandType::Title);
+    const Band* header = page.Find(BandType::Header);
+    const Band* master = page.Find(BandType::MasterData);
+    const Band* summary = page.Find(BandType::Summary);
+    pageHeader_ = page.Find(BandType::PageHeader);
+    pageFooter_ = page.Find(BandType::PageFooter);
+    dataHeader_ = header;
+    footerTop_ = page.paper.height() - page.margins.bottom() - (pageFooter_ ? pageFooter_->height : 0);
+    inData_ = false;
+    line_ = 0;
+
+    StartPage();
+    if (title) Body(*title);
+    if (master) {
+      TfrUserDataset* ds = master->dataset.empty() ? dataset_ : TfrUserDataset::Find(master->dataset);
+      if (!ds) {
+        if (master->dataset.empty()) throw vcl::Exception("La bande de donn\xE9" "es n'a pas de source de donn\xE9" "es");
+        throw vcl::Exception("Source de donn\xE9" "es inconnue : " + master->dataset);
+      }
+      count_ = ds->RangeEnd == reCount ? std::max(ds->RangeEndCount, 0) : -1;
+      bool first = true;
+      for (ds->First(); !ds->Eof(); ds->Next()) {
+        record_ = ds->RecNo;
+        Step();
+        ++line_;
+        if (first && header) {
+          if (!Fits(header->height + master->height) && bodyOnPage_) NewPage();
+          Print(*header);
+          bodyOnPage_ = true;
+        }
+        first = false;
+        inData_ = true;
+        Body(*master);
+      }
+      inData_ = false;
+      line_ = 0;
+      count_ = -1;
+    }
+    if (summary) Body(*summary);
+    EndPage();
+  }
+
+  // Shows where the preparation is; stops it when the user cancels.
+  void Step() {
+    if (progress_ && !progress_->Update(pageNo_, record_, count_)) throw Cancelled{};
+  }
+
+  bool Fits(double height) const { return y_ + height <= footerTop_ + kEps; }
+
+  // A band of the page's body: on a new page when it doesn't fit on this one.
+  void Body(const Band& band) {
+    if (!Fits(band.height) && bodyOnPage_) NewPage();
+    Print(band);
+    bodyOnPage_ = true;
+  }
+
+  void NewPage() {
+    EndPage();
+    StartPage();
+  }
+
+  void StartPage() {
+    PreparedPage p;
+    p.size = page_->paper;
+    out_.pages.push_back(std::move(p));
+    ++pageNo_;
+    y_ = page_->margins.top();
+    bodyOnPage_ = false;
+    Step();
+    if (pageHeader_) Print(*pageHeader_);
+    if (inData_ && dataHeader_) Print(*dataHeader_);
+  }
+
+  void EndPage() {
+    if (!pageFooter_) return;
+    y_ = footerTop_;
+    Print(*pageFooter_);
+  }
+
+  void Print(const Band& band) {
+    PreparedPage& page = out_.pages.back();
+    for (const TextObject& o : band.objects) {
+      PreparedText t;
+      t.rect = o.rect.translated(page_->margins.left(), y_);
+      t.style = o.style;
+      t.text = Evaluate(o, page.items.size());
+      page.items.push_back(std::move(t));
+    }
+    y_ += band.height;
+  }
+
+  std::string Evaluate(const TextObject& o, size_t item) {
+    std::string s;
+    for (const TextPart& part : o.parts) {
+      if (!part.variable) {
+        s += part.text;
+        continue;
+      }
+      TfrValue v;
+      if (event_) event_(part.text, v);
+      if (v.IsUnassigned()) {
+        if (SameNoCase(part.text, "TOTALPAGES")) {
+          deferred_.push_back({out_.pages.size() - 1, item, s.size()});
+          continue;
+        }
+        if (SameNoCase(part.text, "PAGE#")) v.SetInteger(pageNo_);
+        else if (SameNoCase(part.text, "LINE#")) v.SetInteger(line_);
+      }
+      s += FormatValue(v, o.format);
+    }
+    return s;
+  }
+
+  const ReportTemplate& tmpl_;
+  TfrPreparedReport& out_;
+  IProgress* progress_;
+  const TDetailEvent& event_;
+  TfrUserDataset* dataset_;
+
+  const TemplatePage* page_ = nullptr;
+  const Band* pageHeader_ = nullptr;
+  const Band* pageFooter_ = nullptr;
+  const Band* dataHeader_ = nullptr;
+  double footerTop_ = 0;
+  double y_ = 0;
+  bool bodyOnPage_ = false;
+  bool inData_ = false;
+  int pageNo_ = 0;
+  int line_ = 0;
+  int record_ = 0;
+  int count_ = -1;
+  std::vector<Deferred> deferred_;
+};
+
+QWidget* ParentOf(QWidget* preferred) { return preferred ? preferred : vcl::Application->MainForm; }
+
+}  // namespace
+
+bool TfrReport::IsOwnVariable(const std::string& name) {
+  return SameNoCase(name, "PAGE#") || SameNoCase(name, "TOTALPAGES") || SameNoCase(name, "LINE#");
+}
+
+bool TfrReport::LoadFromFile(const std::string& nativePath) {
+  struct stat st {};
+  if (::stat(nativePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // A pipe or a device would never end (or never start) reading.
+  if (!S_ISREG(st.st_mode)) throw vcl::EFOpenError(nativePath);
+  const std::string bytes = vcl::ReadFileBytes(nativePath);
+  try {
+    template_ = ParseTemplate(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  } catch (const ETemplateError& e) {
+    template_ = ReportTemplate();
+    ErrorBox("Le fichier \xAB\xA0" + vcl::PathToAnsi(nativePath) + "\xA0\xBB n'est pas un mod\xE8le de rapport lisible :\n" +
+             e.Message());
+    return false;
+  }
+  return true;
+}
+
+bool TfrReport::PrepareReport() {
+  prepared_.Clear();
+  prepared_.title = Title;
+  if (template_.pages.empty()) return false;
+  bool failed = false;
+  std::string error;
+  {
+    std::unique_ptr<IProgress> progress;
+    if (ShowProgress) progress = ReportDialogs().BeginProgress(ParentOf(PreviewParent));
+    try {
+      Preparer(template_, prepared_, progress.get(), OnGetValue, Dataset).Run();
+    } catch (const Cancelled&) {
+      prepared_.pages.clear();
+      return false;
+    } catch (const vcl::Exception& e) {
+      failed = true;
+      error = e.Message();
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      error = "M\xE9moire insuffisante";
+    } catch (const std::exception& e) {
+      failed = true;
+      error = vcl::ToAnsi(QString::fromLocal8Bit(e.what()));
+    }
+  }
+  if (failed) {
+    prepared_.pages.clear();
+    ErrorBox("Une erreur s'est produite durant la pr\xE9paration du rapport :\n" + error);
+    return false;
+  }
+  return !prepared_.pages.empty();
+}
+
+void TfrReport::ShowPreparedReport() {
+  if (prepared_.pages.empty()) return;
+  TfrPreviewForm preview(prepared_, PreviewButtons, InitialZoom, ParentOf(PreviewParent));
+  ReportDialogs().ShowPreview(preview);
+}
+
+void TfrReport::ShowReport() {
+  if (PrepareReport()) ShowPreparedReport();
+}
+
+}  // namespace fr

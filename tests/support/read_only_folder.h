@@ -1,0 +1,43 @@
+// Write refusals for tests. Root writes anywhere, so a test run as root acts
+// as an unprivileged user while a refusal is wanted.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
+  }
+  ~Unprivileged() {
+    if (dropped_) (void)!::seteuid(0);
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+// A folder that can be read but not written, for the life of the object.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+    ::chmod(path_.c_str(), 0555);
+    user_ = std::make_unique<Unprivileged>();
+  }
+  ~ReadOnlyFolder() {
+    user_.reset();
+    ::chmod(path_.c_str(), 0700);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::string path_;
+  std::unique_ptr<Unprivileged> user_;
+};

@@ -1,0 +1,269 @@
+// The settings-file class, the integer reading and the short date format.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLocale>
+
+#include "platform/vcl/inifiles.h"
+#include "platform/vcl/sysutils.h"
+#include "support/read_only_folder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class DateLocale {
+ public:
+  explicit DateLocale(const char* name) : locale_(QString::fromLatin1(name)) { vcl::SetDateLocale(&locale_); }
+  ~DateLocale() { vcl::SetDateLocale(nullptr); }
+
+ private:
+  QLocale locale_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Integers as the settings file gives them.
+
+struct IntCase {
+  const char* text;
+  bool ok;
+  int value;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class TryStrToIntTest : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(TryStrToIntTest, ReadsDecimalAndHexadecimal) {
+  const IntCase& c = GetParam();
+  int v = 12345;
+  EXPECT_EQ(vcl::TryStrToInt(c.text, v), c.ok) << "'" << c.text << "'";
+  if (c.ok) {
+    EXPECT_EQ(v, c.value) << "'" << c.text << "'";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TryStrToIntTest,
+    ::testing::Values(IntCase{"1", true, 1}, IntCase{"0", true, 0}, IntCase{"2", true, 2}, IntCase{"-1", true, -1},
+                      IntCase{"+7", true, 7}, IntCase{"007", true, 7}, IntCase{"$1", true, 1},
+                      IntCase{"$ff", true, 255}, IntCase{"0x10", true, 16}, IntCase{"0X1A", true, 26},
+                      IntCase{"$FFFFFFFF", true, -1}, IntCase{"2147483647", true, 2147483647},
+                      IntCase{"-2147483648", true, -2147483647 - 1}, IntCase{"2147483648", false, 0},
+                      IntCase{"$100000000", false, 0}, IntCase{"", false, 0}, IntCase{"-", false, 0},
+                      IntCase{"$", false, 0}, IntCase{"0x", false, 0}, IntCase{"True", false, 0},
+                      IntCase{"1a", false, 0}, IntCase{" 1", false, 0}, IntCase{"1.0", false, 0},
+                      IntCase{"$g", false, 0}));
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return dir.File("Korvane.ini"); }
+  TempDir dir;
+};
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  vcl::TIniFile ini(Path());
+  EXPECT_EQ(ini.ReadString("MiseAjour", "NoValide", "def"), "def");
+  EXPECT_FALSE(ini.ReadBool("MiseAjour", "NoValide", false));
+  EXPECT_EQ(ini.ReadDate("MiseAjour", "Date", 0), 0);
+  EXPECT_FALSE(dir.Exists("Korvane.ini")) << "reading creates nothing";
+
+  dir.Write("Korvane.ini", "[Autre]\r\nNoValide=1\r\n[MiseAjour]\r\nDate=\r\n");
+  EXPECT_EQ(ini.ReadString("MiseAjour", "NoValide", "def"), "def");
+  EXPECT_EQ(ini.ReadString("MiseAjour", "Date", "def"), "");
+  EXPECT_EQ(ini.ReadInteger("MiseAjour", "Date", 9), 9);
+}
+
+TEST_F(IniFileTest, NamesInAnyCaseFirstOfSeveralValuesBlanksAndQuotes) {
+  dir.Write("Korvane.ini",
+            "; r\xE9glages\r\n"
+            "  [ miseajour ]  \r\n"
+            "  NOVALIDE  =  \"2\"  \r\n"
+            "novalide=0\r\n"
+            "[Autre]\n"
+            "x=1\n"
+            "[MISEAJOUR]\n"
+            "Date=caf\xE9\n");
+  vcl::TIniFile ini(Path());
+  EXPECT_EQ(ini.ReadString("MiseAjour", "NoValide", ""), "2");
+  EXPECT_EQ(ini.ReadInteger("MiseAjour", "NoValide", 0), 2);
+  EXPECT_EQ(ini.ReadString("MiseAjour", "Date", ""), "caf\xE9");
+}
+
+TEST_F(IniFileTest, UnreadableFileGivesTheDefault) {
+  ::mkdir(Path().c_str(), 0700);  // a folder where the file should be
+  vcl::TIniFile ini(Path());
+  EXPECT_TRUE(ini.ReadBool("MiseAjour", "NoValide", true));
+}
+
+// ---------------------------------------------------------------------------
+// Writing changes the one value and keeps every other byte.
+
+struct WriteCase {
+  const char* name;
+  const char* before;  // nullptr: no file
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteTest, ChangesOnlyTheValue) {
+  const WriteCase& c = GetParam();
+  TempDir dir;
+  if (c.before) dir.Write("Korvane.ini", c.before);
+  vcl::TIniFile ini(dir.File("Korvane.ini"));
+  ini.WriteString("MiseAjour", c.key, c.value);
+  EXPECT_EQ(dir.Read("Korvane.ini"), c.after);
+  EXPECT_EQ(ini.ReadString("MiseAjour", c.key, "?"), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWriteTest,
+    ::testing::Values(
+        WriteCase{"NewFile", nullptr, "NoValide", "1", "[MiseAjour]\r\nNoValide=1\r\n"},
+        WriteCase{"EmptyFile", "", "Date", "14/12/2026", "[MiseAjour]\r\nDate=14/12/2026\r\n"},
+        WriteCase{"ExistingKeyAnyCase", "; c\r\n[Autre]\r\nCle = Valeur avec  blancs  \r\n\r\n[miseajour]\r\nnovalide = 1 \r\nDate=x\r\n",
+                  "NoValide", "0",
+                  "; c\r\n[Autre]\r\nCle = Valeur avec  blancs  \r\n\r\n[miseajour]\r\nnovalide = 0 \r\nDate=x\r\n"},
+        WriteCase{"LineFeedsOnlyNoFinalBreak", "[MiseAjour]\nNoValide=1\nDate=01/01/2020", "Date", "14/12/2026",
+                  "[MiseAjour]\nNoValide=1\nDate=14/12/2026"},
+        WriteCase{"KeyAddedAfterTheSectionsLastKey",
+                  "[MiseAjour]\r\nNoValide=0\r\n; note\r\n\r\n[Autre]\r\nDate=autre\r\n", "Date", "14/12/2026",
+                  "[MiseAjour]\r\nNoValide=0\r\nDate=14/12/2026\r\n; note\r\n\r\n[Autre]\r\nDate=autre\r\n"},
+        WriteCase{"KeyAddedToAnEmptySectionAtTheEnd", "[Autre]\r\nx=1\r\n[MiseAjour]", "NoValide", "1",
+                  "[Autre]\r\nx=1\r\n[MiseAjour]\r\nNoValide=1\r\n"},
+        WriteCase{"SectionAddedAtTheEnd", "[Autre]\nx=1", "NoValide", "1",
+                  "[Autre]\nx=1\n\n[MiseAjour]\nNoValide=1\n"},
+        WriteCase{"FirstOfSeveralValues", "[MiseAjour]\r\nNoValide=1\r\nNoValide=1\r\n", "NoValide", "0",
+                  "[MiseAjour]\r\nNoValide=0\r\nNoValide=1\r\n"},
+        WriteCase{"KeyInALaterBlockOfTheSection", "[MiseAjour]\r\na=1\r\n[B]\r\n[MISEAJOUR]\r\nDate=x\r\n", "Date",
+                  "y", "[MiseAjour]\r\na=1\r\n[B]\r\n[MISEAJOUR]\r\nDate=y\r\n"},
+        WriteCase{"CommentedKeyIsNotTheKey", "[MiseAjour]\r\n;NoValide=1\r\n# NoValide=1\r\n", "NoValide", "0",
+                  "[MiseAjour]\r\nNoValide=0\r\n;NoValide=1\r\n# NoValide=1\r\n"},
+        WriteCase{"KeyOfAnotherSectionUntouched", "NoValide=5\r\n[Autre]\r\nNoValide=5\r\n", "NoValide", "1",
+                  "NoValide=5\r\n[Autre]\r\nNoValide=5\r\n\r\n[MiseAjour]\r\nNoValide=1\r\n"},
+        WriteCase{"ByteOrderMark", "\xEF\xBB\xBF[MiseAjour]\r\nNoValide=1\r\n", "NoValide", "0",
+                  "\xEF\xBB\xBF[MiseAjour]\r\nNoValide=0\r\n"},
+        WriteCase{"HighBytesKept", "[Equipes]\r\nNom=\xC9quipe \xE0 Caen\r\n[MiseAjour]\r\nDate=\r\n", "Date",
+                  "14/12/2026", "[Equipes]\r\nNom=\xC9quipe \xE0 Caen\r\n[MiseAjour]\r\nDate=14/12/2026\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, OddFileStillReadsBackWhatWasWritten) {
+  // Text after a NUL byte counts for nothing to the reader.
+  const char raw[] = "[Autre]\r\nx=1\r\n\0[MiseAjour]\r\nNoValide=1\r\n";
+  dir.Write("Korvane.ini", std::string(raw, sizeof raw - 1));
+  vcl::TIniFile ini(Path());
+  EXPECT_FALSE(ini.ReadBool("MiseAjour", "NoValide", false));
+  ini.WriteBool("MiseAjour", "NoValide", true);
+  EXPECT_TRUE(ini.ReadBool("MiseAjour", "NoValide", false));
+  EXPECT_EQ(ini.ReadString("Autre", "x", ""), "1");
+}
+
+TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
+  const std::string before = "[MiseAjour]\r\nNoValide=1\r\n";
+  dir.Write("Korvane.ini", before);
+  ::chmod(Path().c_str(), 0666);  // only the folder refuses
+  vcl::TIniFile ini(Path());
+  {
+    ReadOnlyFolder ro(dir.Path());
+    try {
+      ini.WriteBool("MiseAjour", "NoValide", false);
+      ADD_FAILURE() << "no error";
+    } catch (const vcl::EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + Path());
+    }
+  }
+  EXPECT_EQ(dir.Read("Korvane.ini"), before);
+
+  // A file marked read-only in a folder that can be written.
+  ::chmod(Path().c_str(), 0444);
+  ::chmod(dir.Path().c_str(), 0777);
+  {
+    Unprivileged user;
+    EXPECT_THROW(ini.WriteBool("MiseAjour", "NoValide", false), vcl::EIniFileException);
+  }
+  EXPECT_EQ(dir.Read("Korvane.ini"), before);
+
+  vcl::TIniFile absent(dir.File("absent/Korvane.ini"));
+  try {
+    absent.WriteDate("MiseAjour", "Date", 46000);
+    ADD_FAILURE() << "no error";
+  } catch (const vcl::EIniFileException& e) {
+    EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + dir.File("absent/Korvane.ini"));
+  }
+}
+
+TEST_F(IniFileTest, WriteKeepsTheFileModeAndLeavesNoTemporaryFile) {
+  dir.Write("Korvane.ini", "[MiseAjour]\r\nNoValide=1\r\n");
+  ::chmod(Path().c_str(), 0640);
+  vcl::TIniFile ini(Path());
+  ini.WriteBool("MiseAjour", "NoValide", false);
+  struct stat st {};
+  ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("Korvane.ini")});
+}
+
+// ---------------------------------------------------------------------------
+// The short date format.
+
+struct DateCase {
+  const char* locale;
+  const char* text;  // 14 December 2026
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.locale; }
+
+class ShortDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(ShortDateTest, UsesTheLocalesOrderAndSeparatorWithFourDigitYears) {
+  const DateCase& c = GetParam();
+  DateLocale l(c.locale);
+  const rtl::TDateTime d = rtl::DateToDateTime(QDate(2026, 12, 14));
+  EXPECT_EQ(vcl::DateToStr(d), c.text);
+  rtl::TDateTime back = 0;
+  ASSERT_TRUE(vcl::TryStrToDate(c.text, back));
+  EXPECT_EQ(back, d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortDateTest,
+                         ::testing::Values(DateCase{"fr_FR", "14/12/2026"}, DateCase{"en_US", "12/14/2026"},
+                                           DateCase{"de_DE", "14.12.2026"}, DateCase{"sv_SE", "2026-12-14"},
+                                           DateCase{"nl_NL", "14-12-2026"}, DateCase{"ko_KR", "2026. 12. 14."},
+                                           DateCase{"ar_EG", "14/12/2026"}));
+
+TEST(ShortDate, EveryLocaleReadsBackWhatItWrote) {
+  const QList<QLocale> all = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_GT(all.size(), 100);
+  for (const QLocale& locale : all) {
+    vcl::SetDateLocale(&locale);
+    for (const QDate day : {QDate(2026, 12, 14), QDate(2027, 1, 5), QDate(2030, 6, 30)}) {
+      const rtl::TDateTime d = rtl::DateToDateTime(day);
+      const std::string text = vcl::DateToStr(d);
+      rtl::TDateTime back = 0;
+      EXPECT_TRUE(vcl::TryStrToDate(text, back) && back == d)
+          << locale.name().toStdString() << ": '" << text << "' pattern "
+          << vcl::ShortDateFormat().toStdString();
+    }
+  }
+  vcl::SetDateLocale(nullptr);
+}
+
+TEST(ShortDate, TextThatIsNotOneDateIsRefused) {
+  DateLocale l("fr_FR");
+  for (const char* text : {"", "31/02/2026", "14/12/2026 10:00", "14-12-2026", "hier", " "}) {
+    rtl::TDateTime v = 7;
+    EXPECT_FALSE(vcl::TryStrToDate(text, v)) << "'" << text << "'";
+    EXPECT_EQ(v, 7);
+  }
+}
