@@ -248,7 +248,7 @@ constexpr std::string_view kPremiereLigne = KOR_BLANCS20 KOR_LIGNE_EQUIPE;
 constexpr std::string_view kLigneSuivante = KOR_BLANCS20 "</tr>" KOR_LIGNE_EQUIPE;
 #undef KOR_LIGNE_EQUIPE
 #undef KOR_BLANCS20
-static_assert(kPremiereLigne.size() == 165 && kLigneSuivante.size() == 170);
+static_assert(kTitreListe.size() == 24 && kPremiereLigne.size() == 165 && kLigneSuivante.size() == 170);
 
 // The name of a team row stands this many lines below its markup line.
 constexpr int kDecalageNom = 6;
@@ -445,31 +445,57 @@ bool TrouveTitre(std::string_view Page, std::string_view Marker) {
 }
 
 std::string DecodeNom(std::string_view Line) {
-  enum class Etat { Debut, Copie, Saute, Paire, Second };
-  Etat etat = Etat::Debut;
-  // The name is never longer than the line: it is written in place, then cut.
-  std::string nom(Line.size(), '\0');
-  char* fin = nom.data();
-  for (const char octet : Line) {
-    const auto c = static_cast<unsigned char>(octet);
-    if (etat == Etat::Paire) etat = Etat::Second;
-    if (etat == Etat::Debut && c != ' ') etat = Etat::Copie;
-    if (c == '&') etat = Etat::Saute;
-    if (c == 0xC3) etat = Etat::Paire;
-    if (etat == Etat::Copie) *fin++ = octet;
-    if (etat == Etat::Second) {
-      etat = Etat::Copie;
-      switch (c) {
-        case 0xA9: *fin++ = '\xE9'; break;  // é
-        case 0xA8: *fin++ = '\xE8'; break;  // è
-        case 0xA7: *fin++ = '\xE7'; break;  // ç
-        case 0xAE: *fin++ = '\xEE'; break;  // î
-        case 0x89: *fin++ = '\xC9'; break;  // É
-        default: break;
+  // A state machine over the bytes of the line. For each byte c, in this
+  // order: a pending pair becomes its second byte; the first byte that is
+  // not a blank starts the copy; "&" starts a skip; C3 opens a pair; while
+  // copying, c is appended; the second byte of a pair gives its letter (or
+  // nothing) and the copy goes on. Runs of bytes that change no state are
+  // taken whole.
+  enum class Etat { Copie, Saute, Paire };
+  const auto estSpecial = [](char c) { return c == '&' || c == '\xC3'; };
+  size_t i = Line.find_first_not_of(' ');  // leading blanks are dropped
+  if (i == std::string_view::npos) return {};
+  std::string nom;
+  nom.reserve(Line.size() - i);
+  Etat etat = Etat::Copie;
+  while (i < Line.size()) {
+    switch (etat) {
+      case Etat::Copie: {
+        size_t j = i;
+        while (j < Line.size() && !estSpecial(Line[j])) ++j;
+        nom.append(Line.substr(i, j - i));
+        if (j < Line.size()) etat = Line[j] == '&' ? Etat::Saute : Etat::Paire;
+        i = j + 1;
+        break;
+      }
+      case Etat::Saute: {
+        const size_t j = Line.find('\xC3', i);
+        if (j == std::string_view::npos) return nom;
+        etat = Etat::Paire;
+        i = j + 1;
+        break;
+      }
+      case Etat::Paire: {
+        const char c = Line[i++];
+        if (c == '&') {
+          etat = Etat::Saute;
+        } else if (c == '\xC3') {
+          // The first C3 is dropped; this one opens a new pair.
+        } else {
+          etat = Etat::Copie;
+          switch (static_cast<unsigned char>(c)) {
+            case 0xA9: nom += '\xE9'; break;  // Ã©
+            case 0xA8: nom += '\xE8'; break;  // Ã¨
+            case 0xA7: nom += '\xE7'; break;  // Ã§
+            case 0xAE: nom += '\xEE'; break;  // Ã®
+            case 0x89: nom += '\xC9'; break;  // Ã‰
+            default: break;
+          }
+        }
+        break;
       }
     }
   }
-  nom.resize(static_cast<size_t>(fin - nom.data()));
   return nom;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/sysutils.h"
 #include "support/main_window_fixture.h"
 
@@ -216,6 +218,22 @@ TEST_F(LoadCommandTest, SecondLoadReplacesTheFirst) {
   Load(dir.File("b.csv"));
   EXPECT_EQ(Teams(), Names{"Brest"});
   EXPECT_EQ(dialogs.messages.size(), 2u);
+}
+
+// What the open dialog lists, on a file system where case counts.
+TEST(LoadDialog, ListsTeamFilesAndPagesWhateverTheirCase) {
+  const auto patterns = vcl::FilterPatterns("*.CSV;*.HTM;");
+  auto listed = [&](const QString& name) {
+    for (const auto& p : patterns)
+      if (QRegularExpression::fromWildcard(QString::fromStdString(p), Qt::CaseSensitive).match(name).hasMatch())
+        return true;
+    return false;
+  };
+  for (const char* name : {"equipes.csv", "EQUIPES.CSV", "Equipes.Csv", "groupe.htm", "groupe.HTM", "page.html",
+                           "PAGE.HTML", "liste.htm.csv", "liste.csv.htm"})
+    EXPECT_TRUE(listed(name)) << name;
+  for (const char* name : {"notes.txt", "korvane.QMX", "Korvane", "liste.csvx", "page.htmlx", "csv", "liste.cs"})
+    EXPECT_FALSE(listed(name)) << name;
 }
 
 // ChargeCSV on its own.

@@ -316,6 +316,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"\xC3\xA0 \xC3\xA2\xC3\xAA\xC3\xB4\xC3\xBB\xC3\xAB\xC3\x87", " "}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// DecodeNom against its six tests applied byte by byte, as they read.
+std::string DecodeNomReference(const std::string& line) {
+  enum { Start, Copy, Skip, Pair, Second } state = Start;
+  std::string name;
+  for (const char b : line) {
+    const auto c = static_cast<unsigned char>(b);
+    if (state == Pair) state = Second;
+    if (state == Start && c != ' ') state = Copy;
+    if (c == '&') state = Skip;
+    if (c == 0xC3) state = Pair;
+    if (state == Copy) name += b;
+    if (state == Second) {
+      state = Copy;
+      const std::string from = "\xA9\xA8\xA7\xAE\x89", to = "\xE9\xE8\xE7\xEE\xC9";
+      if (const size_t k = from.find(b); k != std::string::npos) name += to[k];
+    }
+  }
+  return name;
+}
+
+TEST(DecodeNom, AgreesWithTheStateMachineOnAnyBytes) {
+  const std::string bytes{' ', ' ', '&', '\xC3', '\xC3', '\xA9', '\xA8', '\xA7', '\xAE', '\x89', '\x8E',
+                          'a', ';', '\t', '\xE2', '\x80', '\0'};
+  std::mt19937 gen(2222);
+  for (int n = 0; n < 50000; ++n) {
+    std::string line;
+    for (int k = static_cast<int>(gen() % 16); k > 0; --k) line += bytes[gen() % bytes.size()];
+    ASSERT_EQ(DecodeNom(line), DecodeNomReference(line)) << "line '" << line << "'";
+  }
+}
+
 // TrouveTitre against the plain reading of its rule: cut the page into
 // lines, drop every blank of each line, look for the marker.
 bool TrouveTitreReference(const std::string& page, const std::string& marker) {

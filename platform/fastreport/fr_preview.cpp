@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolBar>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -100,9 +100,12 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons butt
   setModal(true);
   setObjectName(QStringLiteral("frPreviewForm"));
 
-  auto* bar = new QToolBar(this);
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  bar->setMovable(false);
+  // The buttons stand in a row of their own (no tool bar, whose overflow
+  // would add a button of its own on a narrow window).
+  auto* bar = new QWidget(this);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(6, 4, 6, 4);
+  row->setSpacing(4);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -126,7 +129,7 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons butt
   AddButton(pbHelp, "Aide", "Aide sur l'aper\xE7u (F1)", QKeySequence::HelpContents, &TfrPreviewForm::HelpClick);
   AddButton(pbExit, "Fermer", "Fermer l'aper\xE7u (\xC9" "chap)", QKeySequence(), nullptr);
   for (auto& [which, b] : buttons_) {
-    bar->addWidget(b);
+    row->addWidget(b);
     if (which == pbZoom) {
       b->setMenu(zoomMenu_);
       b->setPopupMode(QToolButton::InstantPopup);
@@ -134,6 +137,7 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons butt
       connect(b, &QToolButton::clicked, this, &QDialog::reject);
     }
   }
+  row->addStretch();
 
   scroll_ = new QScrollArea(this);
   scroll_->setBackgroundRole(QPalette::Dark);
@@ -165,6 +169,8 @@ QToolButton* TfrPreviewForm::AddButton(TfrPreviewButton which, const char* text,
   if (!(shown_ & which)) return nullptr;
   auto* b = new QToolButton(this);
   b->setText(vcl::FromAnsi(text));
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setMinimumHeight(26);
   b->setToolTip(vcl::FromAnsi(tip));
   b->setAutoRaise(false);
   b->setFocusPolicy(Qt::TabFocus);

@@ -42,7 +42,7 @@ class TfrPreviewForm : public QDialog {
   TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons buttons, TfrPreviewZoom zoom, QWidget* parent = nullptr);
   ~TfrPreviewForm() override;
 
-  // The tool bar's buttons, left to right, and one of them (null when not shown).
+  // The buttons, left to right, and one of them (null when not shown).
   QList<QToolButton*> Buttons() const;
   QToolButton* Button(TfrPreviewButton which) const;
   // The zoom button's choices.
