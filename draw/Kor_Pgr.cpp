@@ -360,8 +360,9 @@ void ChargeCSV(const std::string& FileName) {
   try {
     LireParBlocs(FileName, [&noms](std::string_view bloc) {
       vcl::ForEachLine(bloc, [&noms](std::string_view ligne) {
-        std::string nom = LireChamp(ligne, 0);
-        if (nom != "0") noms.push_back(std::move(nom));
+        // Field 0 as LireChamp gives it; an empty field and "0" give no team.
+        const std::string_view nom = ChampBrut(ligne, 0);
+        if (!nom.empty() && nom != "0") noms.emplace_back(nom);
       });
     });
   } catch (...) {

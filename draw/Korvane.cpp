@@ -1,6 +1,9 @@
 // Program entry: application title, the two windows, the message loop.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -22,6 +25,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // The platform's own dialogs (open dialog, print dialog) speak French too.
+  QTranslator qtFrancais;
+  if (qtFrancais.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtFrancais);
   vcl::Application->Title = "Korvane";
   vcl::Application->ExeName = QCoreApplication::applicationFilePath().toUtf8().toStdString();
   app.setQuitOnLastWindowClosed(false);
