@@ -19,21 +19,9 @@
 #include "platform/vcl/ansi.h"
 #include "platform/vcl/forms.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_shell.h"
 
 namespace {
-
-// Records what would go to the desktop and answers with `result`.
-class ScriptedShell : public shell::IShell {
- public:
-  ScriptedShell() { shell::SetShell(this); }
-  ~ScriptedShell() override { shell::SetShell(nullptr); }
-  std::vector<shell::ShellRequest> requests;
-  int result = shell::kOpened;
-  int Execute(const shell::ShellRequest& r) override {
-    requests.push_back(r);
-    return result;
-  }
-};
 
 const char kCaption[] = "A propos Korvane au Sort 2.22.02";
 const char kAvertissement[] =

@@ -12,22 +12,10 @@
 #include "platform/shell/shell.h"
 #include "platform/vcl/forms.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Records what would go to the desktop and answers with `result`.
-class ScriptedShell : public shell::IShell {
- public:
-  ScriptedShell() { shell::SetShell(this); }
-  ~ScriptedShell() override { shell::SetShell(nullptr); }
-  std::vector<shell::ShellRequest> requests;
-  int result = shell::kOpened;
-  int Execute(const shell::ShellRequest& r) override {
-    requests.push_back(r);
-    return result;
-  }
-};
 
 class HelpTest : public ::testing::Test {
  protected:
