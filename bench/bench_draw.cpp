@@ -12,15 +12,10 @@
 #include "Kor_Pgr.h"
 #include "platform/rtl/clock.h"
 #include "platform/vcl/dialogs.h"
+#include "support/silent_dialogs.h"
 #include "platform/vcl/forms.h"
 
 namespace {
-
-class Silent : public vcl::IDialogs {
- public:
-  vcl::MsgResult Message(const vcl::MessageRequest&) override { return vcl::MsgResult::Ok; }
-  bool OpenFile(const vcl::OpenFileRequest&, std::string&) override { return false; }
-};
 
 // The real time, with pauses that return at once.
 class NoPause : public rtl::IClock {
@@ -31,8 +26,7 @@ class NoPause : public rtl::IClock {
 
 void BM_Tirage(benchmark::State& state) {
   QTemporaryDir dir;
-  Silent silent;
-  vcl::SetDialogs(&silent);
+  SilentDialogs silent;
   NoPause clock;
   rtl::SetClock(&clock);
   vcl::Application->ExeName = dir.path().toStdString() + "/Korvane";
@@ -59,17 +53,7 @@ void BM_Tirage(benchmark::State& state) {
 
   window.reset();
   rtl::SetClock(nullptr);
-  vcl::SetDialogs(nullptr);
 }
 BENCHMARK(BM_Tirage)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

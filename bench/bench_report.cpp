@@ -12,15 +12,10 @@
 
 #include "Kor_Pgr.h"
 #include "platform/vcl/dialogs.h"
+#include "support/silent_dialogs.h"
 #include "platform/vcl/forms.h"
 
 namespace {
-
-class Silent : public vcl::IDialogs {
- public:
-  vcl::MsgResult Message(const vcl::MessageRequest&) override { return vcl::MsgResult::Ok; }
-  bool OpenFile(const vcl::OpenFileRequest&, std::string&) override { return false; }
-};
 
 // The program's template: beside the build's executable, or in the sources.
 QString FindTemplate() {
@@ -48,8 +43,7 @@ void BM_PrepareReport(benchmark::State& state) {
     f.open(QIODevice::WriteOnly);
     f.write(results.data(), static_cast<qint64>(results.size()));
   }
-  Silent silent;
-  vcl::SetDialogs(&silent);
+  SilentDialogs silent;
   vcl::Application->ExeName = dir.path().toStdString() + "/Korvane";
   auto window = std::make_unique<TKorF_Pgr>();
   const std::string templatePath = dir.path().toStdString() + "/Korvane.frf";
@@ -65,19 +59,8 @@ void BM_PrepareReport(benchmark::State& state) {
   state.counters["pages"] = window->frReport1.EMFPages().PageCount();
   state.counters["records"] = window->frUserDataset1.RangeEndCount;
   window.reset();
-  vcl::SetDialogs(nullptr);
 }
 
 BENCHMARK(BM_PrepareReport)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

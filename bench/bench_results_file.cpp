@@ -9,15 +9,10 @@
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
 #include "platform/vcl/dialogs.h"
+#include "support/silent_dialogs.h"
 #include "platform/vcl/forms.h"
 
 namespace {
-
-class Silent : public vcl::IDialogs {
- public:
-  vcl::MsgResult Message(const vcl::MessageRequest&) override { return vcl::MsgResult::Ok; }
-  bool OpenFile(const vcl::OpenFileRequest&, std::string&) override { return false; }
-};
 
 void BM_ChargeQMX(benchmark::State& state) {
   QTemporaryDir dir;
@@ -27,8 +22,7 @@ void BM_ChargeQMX(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i)
       f << "Equipe recevante " << i << ";Equipe visiteuse " << i << ";" << (i + 1) << ";\r\n";
   }
-  Silent silent;
-  vcl::SetDialogs(&silent);
+  SilentDialogs silent;
   vcl::Application->ExeName = folder + "Korvane";
   auto window = std::make_unique<TKorF_Pgr>();
   window->show();
@@ -38,17 +32,7 @@ void BM_ChargeQMX(benchmark::State& state) {
     QApplication::processEvents();
   }
   window.reset();
-  vcl::SetDialogs(nullptr);
 }
 BENCHMARK(BM_ChargeQMX)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
