@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -118,6 +120,7 @@ void TKorF_Pgr::FormDestroy(QObject*) {
 
 void TKorF_Pgr::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  AjusteCadre();
   Application->Run([this] { FormResize(this); });
 }
 
@@ -132,17 +135,33 @@ void TKorF_Pgr::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  // The declared size is the outer size, frame included; centred on the screen.
+  AjusteCadre();
+  // The desktop tells the frame's size only once it has framed the window.
+  QTimer::singleShot(300, this, [this] { AjusteCadre(); });
+}
+
+void TKorF_Pgr::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  AjusteCadre();
+}
+
+// The declared size, 500 x 500, is the outer size, frame included, and the
+// window stands centred on the screen. Done once, as soon as the frame is
+// known (a desktop without frames gives none).
+void TKorF_Pgr::AjusteCadre() {
+  if (cadreAjuste_ || !shownOnce_ || !isVisible()) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+    cadreAjuste_ = true;
+    return;
+  }
   const QRect fg = frameGeometry();
   const QRect g = geometry();
-  const QMargins frame(g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom());
-  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-    resize(500 - frame.left() - frame.right(), 500 - frame.top() - frame.bottom());
-    if (QScreen* s = screen()) {
-      const QRect avail = s->availableGeometry();
-      move(avail.center() - QPoint(250, 250));
-    }
-  }
+  const int fw = fg.width() - g.width();
+  const int fh = fg.height() - g.height();
+  const bool cadreConnu = fw > 0 || fh > 0;
+  if (cadreConnu) cadreAjuste_ = true;
+  if (size() != QSize(500 - fw, 500 - fh)) resize(500 - fw, 500 - fh);
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(249, 249));
 }
 
 // ---------------------------------------------------------------------------

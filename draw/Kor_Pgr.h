@@ -51,10 +51,13 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void Connect(QAction* action, void (TKorF_Pgr::*handler)(QObject*));
+  void AjusteCadre();
   bool shownOnce_ = false;
+  bool cadreAjuste_ = false;
 
   // --- Members of the settings and new-version check (public ones go above)
  public:

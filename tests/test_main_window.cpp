@@ -91,6 +91,15 @@ TEST_F(MainWindowTest, GridAsDeclared) {
   EXPECT_EQ(window->centralWidget()->layout()->contentsMargins(), QMargins());
 }
 
+TEST_F(MainWindowTest, ShownWithAnOuterSizeOf500AndColumnsOf210) {
+  Start();
+  window->show();
+  QApplication::processEvents();
+  EXPECT_EQ(window->frameGeometry().size(), QSize(500, 500));
+  EXPECT_EQ(Grid()->ColWidths(0), 210);
+  EXPECT_EQ(Grid()->ColWidths(2), 40);
+}
+
 TEST_F(MainWindowTest, ResizeSizesColumnsFromTheOuterWidth) {
   Start();
   window->show();
