@@ -1,5 +1,7 @@
 #include "Kor_Pgr.h"
 
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -294,8 +296,12 @@ constexpr size_t kTailleMorceau = size_t{1} << 17;
 // EFOpenError when the file can't be opened or read.
 template <class F>
 void LireParBlocs(const std::string& FileName, F&& bloc) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(FileName.c_str(), "rbe"), &std::fclose);
-  if (!f) throw vcl::EFOpenError(FileName);
+  const int fd = vcl::OpenForReading(FileName);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+  if (!f) {
+    ::close(fd);
+    throw vcl::EFOpenError(FileName);
+  }
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
   std::vector<char> tampon(kTailleMorceau);
   std::string reste;     // the start of a line that the piece before ended in

@@ -1,6 +1,7 @@
 // Line lists as the program reads and writes its text files.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 
@@ -71,6 +72,10 @@ TEST(StringList, MissingFileRaisesOpenErrorAndKeepsTheList) {
   }
   EXPECT_EQ(list.Count(), 1);
   EXPECT_THROW(list.LoadFromFile(dir.Path()), vcl::EFOpenError) << "a folder is no file";
+  // A pipe is refused at once instead of waiting for a writer.
+  ASSERT_EQ(mkfifo(dir.File("tube.csv").c_str(), 0600), 0);
+  EXPECT_THROW(list.LoadFromFile(dir.File("tube.csv")), vcl::EFOpenError);
+  EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(StringList, IndexOutsideRaisesListError) {

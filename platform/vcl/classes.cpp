@@ -11,14 +11,23 @@
 
 namespace vcl {
 
-std::string ReadFileBytes(const std::string& nativePath) {
-  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenForReading(const std::string& nativePath) {
+  // Without O_NONBLOCK, opening a pipe would wait for a writer.
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw EFOpenError(nativePath);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw EFOpenError(nativePath);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string ReadFileBytes(const std::string& nativePath) {
+  const int fd = OpenForReading(nativePath);
+  struct stat st {};
+  ::fstat(fd, &st);
   std::string data;
   if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];

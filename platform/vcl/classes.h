@@ -16,6 +16,11 @@
 
 namespace vcl {
 
+// Opens a file for reading and gives its descriptor. Only plain files are
+// read: a folder, a pipe or a device raises EFOpenError at once, as does a
+// file that can't be opened (missing, access refused); opening never waits.
+int OpenForReading(const std::string& nativePath);
+
 // Reads a whole file as raw bytes. Raises EFOpenError when it can't be opened
 // for reading (missing, a folder, access refused).
 std::string ReadFileBytes(const std::string& nativePath);
