@@ -35,24 +35,26 @@ void SplitLines(std::string_view text, const std::function<void(std::string_view
 
 namespace detail {
 
-// Bit k tells whether byte b[k] is a CR or an LF, for the 64 bytes from b
-// (fewer when the text ends before).
+// Bit k tells whether byte b[k] is a CR, an LF or a NUL, for the 64 bytes
+// from b (fewer when the text ends before).
 inline uint64_t LineEndMask(const char* b, const char* end) {
   uint64_t m = 0;
 #if defined(__SSE2__)
   if (end - b >= 64) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-      const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+      const int bits = _mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul)));
       m |= static_cast<uint64_t>(static_cast<unsigned>(bits)) << (16 * k);
     }
     return m;
   }
 #endif
   const int n = end - b < 64 ? static_cast<int>(end - b) : 64;
-  for (int k = 0; k < n; ++k) m |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n') << k;
+  for (int k = 0; k < n; ++k) m |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
   return m;
 }
 
@@ -63,10 +65,8 @@ template <class F>
 void ForEachLine(std::string_view text, F&& line) {
   if (text.empty()) return;
   const char* const t = text.data();
-  size_t size = text.size();
-  // A NUL byte ends the text.
-  if (const void* nul = std::memchr(t, '\0', size)) size = static_cast<size_t>(static_cast<const char*>(nul) - t);
-  // The line ends are looked for 64 bytes at a time: `ends` marks those of
+  const size_t size = text.size();
+  // The line ends (and a NUL byte, which ends the text) are looked for 64 bytes at a time: `ends` marks those of
   // the 64 bytes from offset `base`.
   size_t base = 0;
   uint64_t ends = size > 0 ? detail::LineEndMask(t, t + size) : 0;
@@ -85,6 +85,11 @@ void ForEachLine(std::string_view text, F&& line) {
         break;
       }
       q = base + 64;
+    }
+    if (e < size && t[e] == '\0') {
+      // The NUL ends the line it stands in, and the text.
+      if (e > p) line(std::string_view(t + p, e - p));
+      break;
     }
     line(std::string_view(t + p, e - p));
     if (e == size) break;
