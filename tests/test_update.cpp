@@ -33,11 +33,12 @@ Reply Redirect(int code) {
 // A status line whose status is no number.
 Reply NoNumber() { return LocalHttpServer::Raw("HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n"); }
 
-// Requests time out after 400 ms here, so that no test waits long.
+// Requests time out after 1.5 s here, so that no test waits long, while a
+// loaded machine still answers in time.
 class UpdateTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    indy::SetDefaultTimeout(400);
+    indy::SetDefaultTimeout(1500);
     savedSite_ = SiteMaj;
     SiteMaj = server.Base();
     dir.Write("korvane.QMX", "");
