@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 
@@ -134,4 +135,21 @@ TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {
       {"abc/", "abc/."}, {"", ""}, {"caf\xE9", "caf\xE9."}, {"(12)", "(12)"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(vcl::ErrorBoxText(in), out) << in;
+}
+
+TEST(StringList, SavingKeepsPermissionsAndWritesThroughALink) {
+  TempDir dir;
+  dir.Write("vrai.QMX", "ancien\r\n");
+  ASSERT_EQ(chmod(dir.File("vrai.QMX").c_str(), 0640), 0);
+  ASSERT_EQ(symlink(dir.File("vrai.QMX").c_str(), dir.File("korvane.QMX").c_str()), 0);
+  vcl::TStringList list;
+  list.Add("nouveau");
+  list.SaveToFile(dir.File("korvane.QMX"));
+  struct stat lst {};
+  ASSERT_EQ(lstat(dir.File("korvane.QMX").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  EXPECT_EQ(dir.Read("vrai.QMX"), "nouveau\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("vrai.QMX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

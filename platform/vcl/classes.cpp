@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/vcl/sysutils.h"
 
@@ -85,23 +86,36 @@ std::string TStringList::Text() const {
 void TStringList::SaveToFile(const std::string& nativePath) const { WriteFileAtomic(nativePath, Text()); }
 
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
+  // A link is written through, so that it stays a link.
+  std::string target = nativePath;
+  struct stat lst {};
+  if (::lstat(nativePath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(nativePath.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  // A folder, or a file that may not be written (marked read-only), is
+  // refused before anything is written, as opening it for writing would be:
+  // the replacement below would otherwise go round the mark.
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && (S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    throw EFCreateError(nativePath);
   // The temporary file sits beside the target so that the rename stays on
   // one file system.
-  std::string tmpl = nativePath + ".XXXXXX";
+  std::string tmpl = target + ".XXXXXX";
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError(nativePath);
-  // Keep the usual permissions of a new file (the umask applies).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  // An existing file that is a folder, or that can't be replaced, is refused
-  // before anything is written.
-  struct stat st {};
-  if (::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw EFCreateError(nativePath);
+  // An existing file keeps its permissions; a new one gets the usual ones
+  // (the umask applies).
+  mode_t mode = st.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
   }
+  ::fchmod(fd, mode);
   const char* p = bytes.data();
   size_t left = bytes.size();
   bool ok = true;
@@ -121,7 +135,7 @@ void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
     ::unlink(tmpl.c_str());
     throw EWriteError();
   }
-  if (::rename(tmpl.c_str(), nativePath.c_str()) != 0) {
+  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
     ::unlink(tmpl.c_str());
     throw EFCreateError(nativePath);
   }

@@ -121,9 +121,10 @@ class TStringList {
   std::string Text() const;
   // Creates the file or replaces its whole content with Text(). The new
   // content goes to a temporary file of the same folder that is renamed over
-  // the file once complete, so the former file stays whole on any failure.
-  // Raises EFCreateError when the file can't be created, EWriteError when
-  // writing fails.
+  // the file once complete, so the former file stays whole on any failure;
+  // an existing file keeps its permissions, and a link is written through.
+  // Raises EFCreateError when the file can't be created or may not be
+  // written, EWriteError when writing fails.
   void SaveToFile(const std::string& nativePath) const;
 
   const std::vector<std::string>& Lines() const { return lines_; }

@@ -1,12 +1,9 @@
 #include "platform/vcl/inifiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -254,27 +251,11 @@ std::string NewContent(const std::string& data, std::string_view section, std::s
 
 // Replaces the whole file, or creates it, refusing as the system would.
 void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::string target = path;
-  struct stat lst {};
-  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    // Write through a link, so that the link stays.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  // A file marked read-only refuses the write (the replacement below would
-  // otherwise go round the mark).
-  if (exists && (S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-    throw EIniFileException(path);
   try {
-    WriteFileAtomic(target, bytes);
+    WriteFileAtomic(path, bytes);
   } catch (const Exception&) {
     throw EIniFileException(path);
   }
-  if (exists) ::chmod(target.c_str(), st.st_mode & 07777);
 }
 
 // ---------------------------------------------------------------------------
