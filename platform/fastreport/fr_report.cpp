@@ -205,8 +205,8 @@ bool TfrReport::IsOwnVariable(const std::string& name) {
 bool TfrReport::LoadFromFile(const std::string& nativePath) {
   struct stat st {};
   if (::stat(nativePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  // A pipe or a device would never end (or never start) reading.
-  if (!S_ISREG(st.st_mode)) throw vcl::EFOpenError(nativePath);
+  // Raises the file-open error for a file that can't be opened, or that is
+  // no plain file (a pipe, a device).
   const std::string bytes = vcl::ReadFileBytes(nativePath);
   try {
     template_ = ParseTemplate(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
