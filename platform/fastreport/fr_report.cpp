@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <new>
 
@@ -13,6 +12,7 @@
 #include "platform/vcl/classes.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/sysutils.h"
 
 namespace fr {
 namespace {
@@ -21,13 +21,6 @@ constexpr double kEps = 0.001;
 
 // The user stopped the preparation.
 struct Cancelled {};
-
-bool SameNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && !b[i];
-}
 
 void ErrorBox(const std::string& text) {
   vcl::MessageRequest m;
@@ -161,12 +154,12 @@ class Preparer {
       TfrValue v;
       if (event_) event_(part.text, v);
       if (v.IsUnassigned()) {
-        if (SameNoCase(part.text, "TOTALPAGES")) {
+        if (vcl::SameText(part.text, "TOTALPAGES")) {
           deferred_.push_back({out_.pages.size() - 1, item, s.size()});
           continue;
         }
-        if (SameNoCase(part.text, "PAGE#")) v.SetInteger(pageNo_);
-        else if (SameNoCase(part.text, "LINE#")) v.SetInteger(line_);
+        if (vcl::SameText(part.text, "PAGE#")) v.SetInteger(pageNo_);
+        else if (vcl::SameText(part.text, "LINE#")) v.SetInteger(line_);
       }
       s += FormatValue(v, o.format);
     }
@@ -199,7 +192,7 @@ QWidget* ParentOf(QWidget* preferred) { return preferred ? preferred : vcl::Appl
 }  // namespace
 
 bool TfrReport::IsOwnVariable(const std::string& name) {
-  return SameNoCase(name, "PAGE#") || SameNoCase(name, "TOTALPAGES") || SameNoCase(name, "LINE#");
+  return vcl::SameText(name, "PAGE#") || vcl::SameText(name, "TOTALPAGES") || vcl::SameText(name, "LINE#");
 }
 
 bool TfrReport::LoadFromFile(const std::string& nativePath) {

@@ -62,21 +62,6 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-std::string LowerName(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
 struct Line {
   enum Kind { Other, Section, Key } kind = Other;
   size_t end = 0;   // end of the line's text, before its line break
@@ -153,14 +138,14 @@ std::string EditValue(const std::string& data, std::string_view section, std::st
   for (const Line& l : lines) {
     if (l.kind == Line::Section) {
       current = l.name;
-      inSection = SameName(current, section);
+      inSection = SameText(current, section);
       firstBlock = inSection && !sectionLine;
       if (firstBlock) {
         sectionLine = &l;
         lastOfSection = &l;
       }
     } else if (l.kind == Line::Key && inSection) {
-      if (SameName(l.name, ident)) {
+      if (SameText(l.name, ident)) {
         std::string out = data;
         out.replace(l.valueBegin, l.valueEnd - l.valueBegin, value);
         return out;
@@ -196,14 +181,14 @@ Content Dump(const CSimpleIniA& ini) {
   CSimpleIniA::TNamesDepend sections;
   ini.GetAllSections(sections);
   for (const auto& s : sections) {
-    c.sections.insert(LowerName(s.pItem));
+    c.sections.insert(LowerCaseAscii(s.pItem));
     CSimpleIniA::TNamesDepend keys;
     ini.GetAllKeys(s.pItem, keys);
     for (const auto& k : keys) {
       CSimpleIniA::TNamesDepend vals;
       ini.GetAllValues(s.pItem, k.pItem, vals);
       vals.sort(CSimpleIniA::Entry::LoadOrder());
-      auto& v = c.values[{LowerName(s.pItem), LowerName(k.pItem)}];
+      auto& v = c.values[{LowerCaseAscii(s.pItem), LowerCaseAscii(k.pItem)}];
       for (const auto& x : vals) v.emplace_back(x.pItem);
     }
   }
@@ -216,8 +201,8 @@ Content Expected(const std::string& data, std::string_view section, std::string_
   CSimpleIniA ini;
   Parse(data, ini);
   Content c = Dump(ini);
-  c.sections.insert(LowerName(section));
-  auto& v = c.values[{LowerName(section), LowerName(ident)}];
+  c.sections.insert(LowerCaseAscii(section));
+  auto& v = c.values[{LowerCaseAscii(section), LowerCaseAscii(ident)}];
   if (v.empty())
     v.emplace_back(value);
   else

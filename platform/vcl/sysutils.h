@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -51,6 +52,13 @@ class EConvertError : public Exception {
 
 // The text of the date-encoding error.
 std::string DateEncodeErrorText();
+
+// Whether two texts are equal when the case of their ASCII letters is
+// ignored (other bytes compare as they stand).
+bool SameText(std::string_view a, std::string_view b);
+
+// The text with its ASCII capitals made small.
+std::string LowerCaseAscii(std::string_view text);
 
 // The standard error box's text: the message, with a full stop added when
 // its last character sorts after ".".
