@@ -151,11 +151,7 @@ void TApropos::showEvent(QShowEvent* event) {
   if (shownOnce_) return;
   shownOnce_ = true;
   // Centred on the screen the first time; later it keeps its place.
-  if (QScreen* s = screen()) {
-    const QRect avail = s->availableGeometry();
-    const QSize outer = frameGeometry().size();
-    move(avail.center() - QPoint(outer.width() / 2, outer.height() / 2));
-  }
+  vcl::CentreOnScreen(this, frameGeometry().size());
 }
 
 bool TApropos::eventFilter(QObject* watched, QEvent* event) {

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <array>
@@ -163,7 +162,7 @@ void TKorF_Pgr::AjusteCadre() {
   const bool cadreConnu = fw > 0 || fh > 0;
   if (cadreConnu) cadreAjuste_ = true;
   if (size() != QSize(500 - fw, 500 - fh)) resize(500 - fw, 500 - fh);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(249, 249));
+  vcl::CentreOnScreen(this, QSize(500, 500));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "platform/vcl/forms.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QWidget>
 #include <exception>
 
 #include "platform/vcl/ansi.h"
@@ -79,6 +81,13 @@ MsgResult TApplication::MessageBox(const std::string& text, const std::string& t
   r.icon = icon;
   r.buttons = buttons;
   return Dialogs().Message(r);
+}
+
+void CentreOnScreen(QWidget* window, const QSize& outer) {
+  if (QScreen* s = window->screen()) {
+    const QRect avail = s->availableGeometry();
+    window->move(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+  }
 }
 
 void ShowInformation(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "platform/vcl/dialogs.h"
 
+class QSize;
 class QWidget;
 
 namespace vcl {
@@ -56,6 +57,10 @@ class TApplication {
 };
 
 extern TApplication* Application;
+
+// Places a window, whose outer size (frame included) is `outer`, in the
+// middle of its screen's free area.
+void CentreOnScreen(QWidget* window, const QSize& outer);
 
 // The information dialog: caption "Information", information icon, one OK.
 void ShowInformation(const std::string& text);
