@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace indy {
 namespace {
@@ -44,17 +45,9 @@ bool ParseAddress(const std::string& url, CURLU* u) {
   return true;
 }
 
-bool StartsNoCase(const char* s, size_t n, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= n) return false;
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    char p = prefix[i];
-    if (p >= 'A' && p <= 'Z') p = static_cast<char>(p - 'A' + 'a');
-    if (c != p) return false;
-  }
-  return true;
+// Whether a header line begins with `prefix`, whatever the case.
+bool StartsNoCase(const char* s, size_t n, std::string_view prefix) {
+  return n >= prefix.size() && vcl::SameText(std::string_view(s, prefix.size()), prefix);
 }
 
 struct Exchange {
