@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/vcl/ansi.h"
+#include "platform/vcl/sysutils.h"
 
 namespace shell {
 namespace {
@@ -45,7 +46,7 @@ bool IsAddress(const std::string& file) {
 DesktopShell::DesktopShell(std::string opener, int waitMs) : opener_(std::move(opener)), waitMs_(waitMs) {}
 
 int DesktopShell::Execute(const ShellRequest& r) {
-  if (QString::fromStdString(r.operation).compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+  if (!vcl::SameText(r.operation, "open"))
     return SE_ERR_NOASSOC;
   if (r.file.empty()) return SE_ERR_FNF;
   const bool address = IsAddress(r.file);
