@@ -44,6 +44,7 @@ std::string ExtractFilePath(const std::string& path) {
 TKorF_Pgr::TKorF_Pgr(QWidget* parent) : QMainWindow(parent) {
   KorF_Pgr = this;
   setupUi(this);
+  RegleComposantsImpression();
   for (QAction* a : NouveauKorvane1->actions()) {
     if (a->isSeparator()) {
       a->setObjectName(QStringLiteral("N1"));
@@ -621,7 +622,7 @@ void TKorF_Pgr::orvane2Click(QObject* Sender) {
 // ---------------------------------------------------------------------------
 // Printing
 
-bool TKorF_Pgr::RegleComposantsImpression() {
+void TKorF_Pgr::RegleComposantsImpression() {
   frUserDataset1.RangeEnd = fr::reCount;
   frReport1.Dataset = &frUserDataset1;
   frReport1.InitialZoom = fr::pzDefault;
@@ -630,7 +631,6 @@ bool TKorF_Pgr::RegleComposantsImpression() {
     frReport1GetValue(ParName, ParValue);
   };
   frReport1.PreviewParent = this;
-  return true;
 }
 
 void TKorF_Pgr::orvane1Click(QObject*) {

@@ -26,6 +26,12 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   // Components that the layout file doesn't hold.
   QAction* N1 = nullptr;  // the separator above "Aide"
   vcl::TOpenDialog OD_Charge;
+  // The report's data source, one record per grid row below the headings,
+  // and the report component.
+  fr::TfrUserDataset frUserDataset1{"frUserDataset1"};
+  fr::TfrReport frReport1;
+  // The HTTP client of the new-version check.
+  indy::TIdHTTP IdHTTP1;
 
   // Event handlers, in declaration order.
   void Quitter1Click(QObject* Sender);
@@ -36,6 +42,9 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   void Chargement1Click(QObject* Sender);
   void orvane2Click(QObject* Sender);
   void orvane1Click(QObject* Sender);
+  // The report's value event: the teams and label of the current record,
+  // the date and time of the draw.
+  void frReport1GetValue(const std::string& ParName, fr::TfrValue& ParValue);
   void Apropos1Click(QObject* Sender);
   void Aidegnrale1Click(QObject* Sender);
   void Aide1Click(QObject* Sender);
@@ -59,30 +68,8 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   bool shownOnce_ = false;
   bool cadreAjuste_ = false;
 
-  // --- Members of the settings and new-version check (public ones go above)
- public:
-  // The HTTP client of the new-version check.
-  indy::TIdHTTP IdHTTP1;
-
- private:
-  // --- Members of loading the teams
-  // --- Members of the draw
-  // --- Members of printing
- public:
-  // The report's data source, one record per grid row below the headings,
-  // and the report component, with the settings of the window's layout.
-  fr::TfrUserDataset frUserDataset1{"frUserDataset1"};
-  fr::TfrReport frReport1;
-  // The report's value event: the teams and label of the current record,
-  // the date and time of the draw.
-  void frReport1GetValue(const std::string& ParName, fr::TfrValue& ParValue);
-
- private:
-  // Gives the two components their layout settings, as the window is built.
-  bool RegleComposantsImpression();
-  bool composantsImpressionRegles_ = RegleComposantsImpression();
-
-  // --- Members of the help and about commands
+  // Gives the report components their layout settings.
+  void RegleComposantsImpression();
 };
 
 // The main window; assigned before its construction runs FormCreate.
@@ -133,9 +120,3 @@ bool TrouveTitre(std::string_view Page, std::string_view Marker);
 // letter, and the two-byte forms of é, è, ç, î and É turned into their
 // Windows-1252 bytes (other forms beginning with C3 vanish).
 std::string DecodeNom(std::string_view Line);
-
-// --- The draw
-
-// --- Printing
-
-// --- Help documents and the about window
