@@ -13,18 +13,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "Kor_config.h"
 #include "Kor_dec.h"
+#include "platform/rtl/ansi.h"
 #include "platform/shell/shell.h"
-#include "platform/vcl/ansi.h"
 #include "platform/vcl/forms.h"
 #include "platform/winapi/winapi.h"
-
-#ifndef KORVANE_MAIL_AFFICHE
-#define KORVANE_MAIL_AFFICHE "auteur@example.org"
-#endif
-#ifndef KORVANE_MAIL_LIEN
-#define KORVANE_MAIL_LIEN "auteur@example.org"
-#endif
 
 using vcl::Application;
 
@@ -33,7 +27,7 @@ vcl::TStringList* ListeHisto = nullptr;
 
 const std::string& PrefixeMail() {
   static const std::string prefix =
-      "mailto:" + vcl::ToAnsi(QString::fromUtf8(KORVANE_MAIL_LIEN)) + "?subject=";
+      "mailto:" + rtl::ToAnsi(QString::fromUtf8(korvane::kMailLien)) + "?subject=";
   return prefix;
 }
 
@@ -95,7 +89,7 @@ TApropos::TApropos(QWidget* parent) : QWidget(parent) {
   all.mergeBlockFormat(lines);
 
   // The displayed address is a build setting.
-  Label3->setText(QString::fromUtf8(KORVANE_MAIL_AFFICHE));
+  Label3->setText(QString::fromUtf8(korvane::kMailAffiche));
   for (QLabel* l : {nom, Label1, Version, Label3, Label2}) AutoSize(l);
 
   connect(Button1, &QPushButton::clicked, this, [this] { Application->Run([this] { Button1Click(Button1); }); });
@@ -121,14 +115,14 @@ void TApropos::AutoSize(QLabel* label) {
 }
 
 void TApropos::SetLabelText(QLabel* label, const std::string& text) {
-  label->setText(vcl::FromAnsi(text));
+  label->setText(rtl::FromAnsi(text));
   AutoSize(label);
 }
 
-std::string TApropos::Caption() const { return vcl::ToAnsi(windowTitle()); }
+std::string TApropos::Caption() const { return rtl::ToAnsi(windowTitle()); }
 
 void TApropos::FormCreate(QObject*) {
-  setWindowTitle(vcl::FromAnsi(Caption() + NumVersion));
+  setWindowTitle(rtl::FromAnsi(Caption() + NumVersion));
   SetLabelText(Version, "Version : " + NumVersion);
   ListeHisto = new vcl::TStringList;
   for (const char* line : kHistorique) ListeHisto->Add(line);
@@ -242,7 +236,7 @@ void TApropos::Button1Click(QObject*) {
   std::vector<QString> lines;
   std::vector<int> widths;
   for (int i = 0; i < n; ++i) {
-    lines.push_back(vcl::FromAnsi((*ListeHisto)[i]));
+    lines.push_back(rtl::FromAnsi((*ListeHisto)[i]));
     widths.push_back(fm.horizontalAdvance(lines.back()));
   }
   // Draws every line of frame k in one colour, each over its white cells.

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/fastreport/fr_preview.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 
 namespace fr {
 namespace {
@@ -33,7 +33,7 @@ QtReportDialogs& DefaultDialogs() {
 class QtProgress : public IProgress {
  public:
   explicit QtProgress(QWidget* parent) : dialog_(parent) {
-    dialog_.setWindowTitle(vcl::FromAnsi("Pr\xE9paration du rapport"));
+    dialog_.setWindowTitle(rtl::FromAnsi("Pr\xE9paration du rapport"));
     dialog_.setWindowModality(Qt::ApplicationModal);
     dialog_.setMinimumWidth(340);
     label_ = new QLabel(&dialog_);
@@ -61,9 +61,9 @@ class QtProgress : public IProgress {
       if (now < 300) return !cancelled_;
       dialog_.show();
     }
-    QString text = vcl::FromAnsi("Pr\xE9paration de la page ") + QString::number(page) + QChar(0x2026);
+    QString text = rtl::FromAnsi("Pr\xE9paration de la page ") + QString::number(page) + QChar(0x2026);
     if (recordCount >= 0) {
-      text += QStringLiteral("\n") + vcl::FromAnsi("Enregistrement ") + QString::number(std::min(record + 1, recordCount)) +
+      text += QStringLiteral("\n") + rtl::FromAnsi("Enregistrement ") + QString::number(std::min(record + 1, recordCount)) +
               QStringLiteral(" sur ") + QString::number(recordCount);
       bar_->setRange(0, std::max(recordCount, 1));
       bar_->setValue(std::min(record, recordCount));
@@ -87,10 +87,10 @@ class QtProgress : public IProgress {
 QString Path(const std::string& nativePath) { return QString::fromUtf8(nativePath.data(), static_cast<qsizetype>(nativePath.size())); }
 
 bool RunFileDialog(const FileRequest& r, std::string& path, QWidget* parent, bool save) {
-  QFileDialog dlg(parent, vcl::FromAnsi(r.title), Path(r.initialDir), vcl::FromAnsi(r.filter));
+  QFileDialog dlg(parent, rtl::FromAnsi(r.title), Path(r.initialDir), rtl::FromAnsi(r.filter));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!r.defaultSuffix.empty()) dlg.setDefaultSuffix(vcl::FromAnsi(r.defaultSuffix));
+  if (!r.defaultSuffix.empty()) dlg.setDefaultSuffix(rtl::FromAnsi(r.defaultSuffix));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   path = dlg.selectedFiles().first().toUtf8().toStdString();
   return true;
@@ -129,12 +129,12 @@ bool QtReportDialogs::OpenFile(const FileRequest& request, std::string& path, QW
 bool QtReportDialogs::AskFindText(std::string& text, QWidget* parent) {
   QInputDialog dlg(parent);
   dlg.setWindowTitle(QStringLiteral("Rechercher"));
-  dlg.setLabelText(vcl::FromAnsi("Texte \xE0 rechercher :"));
-  dlg.setTextValue(vcl::FromAnsi(text));
+  dlg.setLabelText(rtl::FromAnsi("Texte \xE0 rechercher :"));
+  dlg.setTextValue(rtl::FromAnsi(text));
   dlg.setOkButtonText(QStringLiteral("Rechercher"));
   dlg.setCancelButtonText(QStringLiteral("Annuler"));
   if (dlg.exec() != QDialog::Accepted) return false;
-  text = vcl::ToAnsi(dlg.textValue());
+  text = rtl::ToAnsi(dlg.textValue());
   return true;
 }
 

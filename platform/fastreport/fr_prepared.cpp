@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "platform/vcl/classes.h"
 
 namespace fr {
@@ -169,7 +169,7 @@ void RenderPage(QPainter& p, const PreparedPage& page, double s, int highlight) 
       }
       p.save();
       p.setClipRect(r, Qt::IntersectClip);
-      p.drawText(r.adjusted(padX, padY, -padX, -padY), flags, vcl::FromAnsi(t.text));
+      p.drawText(r.adjusted(padX, padY, -padX, -padY), flags, rtl::FromAnsi(t.text));
       p.restore();
     }
     if (st.frame) {
@@ -192,20 +192,20 @@ void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int 
   device.setPageLayout(PageLayoutOf(report.pages[static_cast<size_t>(from - 1)]));
   QPainter p;
   if (!p.begin(&device))
-    throw vcl::Exception("Impossible d'imprimer : l'imprimante ou le fichier de sortie n'est pas disponible");
+    throw rtl::Exception("Impossible d'imprimer : l'imprimante ou le fichier de sortie n'est pas disponible");
   bool first = true;
   for (int c = 0; c < copies; ++c) {
     for (int i = from; i <= to; ++i) {
       const PreparedPage& page = report.pages[static_cast<size_t>(i - 1)];
       if (!first) {
         device.setPageLayout(PageLayoutOf(page));
-        if (!device.newPage()) throw vcl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
+        if (!device.newPage()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
       }
       first = false;
       RenderPage(p, page, device.logicalDpiX() / 25.4);
     }
   }
-  if (!p.end()) throw vcl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
+  if (!p.end()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
 }
 
 std::vector<Hit> FindAll(const TfrPreparedReport& report, const QString& text) {
@@ -214,7 +214,7 @@ std::vector<Hit> FindAll(const TfrPreparedReport& report, const QString& text) {
   for (int pg = 0; pg < report.PageCount(); ++pg) {
     const auto& items = report.pages[static_cast<size_t>(pg)].items;
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
-      if (vcl::FromAnsi(items[static_cast<size_t>(i)].text).contains(text, Qt::CaseInsensitive)) hits.push_back({pg, i});
+      if (rtl::FromAnsi(items[static_cast<size_t>(i)].text).contains(text, Qt::CaseInsensitive)) hits.push_back({pg, i});
   }
   return hits;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fastreport/fr_template.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -55,9 +55,9 @@ class TfrPreparedReport {
   static TfrPreparedReport LoadFromFile(const std::string& nativePath);
 };
 
-class EPreparedFormatError : public vcl::Exception {
+class EPreparedFormatError : public rtl::Exception {
  public:
-  using vcl::Exception::Exception;
+  using rtl::Exception::Exception;
 };
 
 // Paints a page with its top-left corner at the painter's origin, at
@@ -70,7 +70,7 @@ QPageLayout PageLayoutOf(const PreparedPage& page);
 
 // Prints pages `from` to `to` (counted from 1) on a printer or a PDF
 // writer, each page on paper of its own size, `copies` times. Raises
-// vcl::Exception when the device can't be painted on.
+// rtl::Exception when the device can't be painted on.
 void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies = 1);
 
 // Where a text is found: page and item, counted from 0.

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "platform/fastreport/fr_dialogs.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
 
@@ -27,7 +27,7 @@ namespace {
 constexpr int kGap = 16;  // pixels around and between the pages
 const char kFilter[] = "Rapports pr\xE9par\xE9s (*.prp)";
 
-QString Guillemets(const std::string& ansi) { return vcl::FromAnsi("\xAB\xA0" + ansi + "\xA0\xBB"); }
+QString Guillemets(const std::string& ansi) { return rtl::FromAnsi("\xAB\xA0" + ansi + "\xA0\xBB"); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons butt
 
   zoomMenu_ = new QMenu(this);
   zoomMenu_->addAction(QStringLiteral("Largeur de page"), this, [this] { SetZoomPageWidth(); });
-  zoomMenu_->addAction(vcl::FromAnsi("Page enti\xE8re"), this, [this] { SetZoomWholePage(); });
+  zoomMenu_->addAction(rtl::FromAnsi("Page enti\xE8re"), this, [this] { SetZoomWholePage(); });
   zoomMenu_->addSeparator();
   for (int pc : {50, 75, 100, 150, 200})
     zoomMenu_->addAction(QString::number(pc) + QStringLiteral("\u00A0%"), this, [this, pc] { SetZoomPercent(pc); });
@@ -168,10 +168,10 @@ QToolButton* TfrPreviewForm::AddButton(TfrPreviewButton which, const char* text,
                                        const QKeySequence& key, void (TfrPreviewForm::*command)()) {
   if (!(shown_ & which)) return nullptr;
   auto* b = new QToolButton(this);
-  b->setText(vcl::FromAnsi(text));
+  b->setText(rtl::FromAnsi(text));
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setMinimumHeight(26);
-  b->setToolTip(vcl::FromAnsi(tip));
+  b->setToolTip(rtl::FromAnsi(tip));
   b->setAutoRaise(false);
   b->setFocusPolicy(Qt::TabFocus);
   if (!key.isEmpty()) b->setShortcut(key);
@@ -194,8 +194,8 @@ QToolButton* TfrPreviewForm::Button(TfrPreviewButton which) const {
 }
 
 void TfrPreviewForm::UpdateTitle() {
-  QString t = vcl::FromAnsi("Aper\xE7u");
-  if (!report_.title.empty()) t += QStringLiteral(" - ") + vcl::FromAnsi(report_.title);
+  QString t = rtl::FromAnsi("Aper\xE7u");
+  if (!report_.title.empty()) t += QStringLiteral(" - ") + rtl::FromAnsi(report_.title);
   setWindowTitle(t);
 }
 
@@ -272,7 +272,7 @@ void TfrPreviewForm::UpdateStatus() {
   }
   s += QStringLiteral("    Zoom %1\u00A0%").arg(std::lround(zoom_ * 100));
   if (const auto hit = CurrentHit())
-    s += vcl::FromAnsi("    Occurrence ") + QString::number(hitIndex_ + 1) + QStringLiteral(" sur ") +
+    s += rtl::FromAnsi("    Occurrence ") + QString::number(hitIndex_ + 1) + QStringLiteral(" sur ") +
          QString::number(hits_.size()) + QStringLiteral(" de ") + Guillemets(findText_);
   status_->setText(s);
 }
@@ -310,7 +310,7 @@ void TfrPreviewForm::LoadClick() {
   } catch (const EPreparedFormatError& e) {
     vcl::MessageRequest m;
     m.title = "Erreur";
-    m.text = "Le fichier " + vcl::ToAnsi(Guillemets(vcl::PathToAnsi(path))) + " ne peut pas \xEAtre affich\xE9 :\n" +
+    m.text = "Le fichier " + rtl::ToAnsi(Guillemets(rtl::PathToAnsi(path))) + " ne peut pas \xEAtre affich\xE9 :\n" +
              e.Message();
     m.icon = vcl::MsgIcon::Error;
     vcl::Dialogs().Message(m);
@@ -331,7 +331,7 @@ void TfrPreviewForm::SaveClick() {
 void TfrPreviewForm::PrintClick() {
   if (report_.pages.empty()) return;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(report_.title.empty() ? QStringLiteral("Rapport") : vcl::FromAnsi(report_.title));
+  printer.setDocName(report_.title.empty() ? QStringLiteral("Rapport") : rtl::FromAnsi(report_.title));
   printer.setFullPage(true);
   printer.setPageLayout(PageLayoutOf(report_.pages.front()));
   if (!ReportDialogs().PrintDialog(printer, report_.PageCount(), this)) return;
@@ -351,14 +351,14 @@ void TfrPreviewForm::FindClick() {
   if (!ReportDialogs().AskFindText(text, this) || text.empty()) return;
   const bool again = text == findText_ && hitIndex_ >= 0;
   findText_ = text;
-  hits_ = FindAll(report_, vcl::FromAnsi(text));
+  hits_ = FindAll(report_, rtl::FromAnsi(text));
   if (hits_.empty()) {
     hitIndex_ = -1;
     view_->update();
     UpdateStatus();
     vcl::MessageRequest m;
     m.title = "Rechercher";
-    m.text = "Le texte " + vcl::ToAnsi(Guillemets(text)) + " ne figure pas dans le rapport.";
+    m.text = "Le texte " + rtl::ToAnsi(Guillemets(text)) + " ne figure pas dans le rapport.";
     m.icon = vcl::MsgIcon::Information;
     vcl::Dialogs().Message(m);
     return;

@@ -8,11 +8,11 @@
 #include <new>
 
 #include "platform/fastreport/fr_dialogs.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace fr {
 namespace {
@@ -69,8 +69,8 @@ class Preparer {
     if (master) {
       TfrUserDataset* ds = master->dataset.empty() ? dataset_ : TfrUserDataset::Find(master->dataset);
       if (!ds) {
-        if (master->dataset.empty()) throw vcl::Exception("La bande de donn\xE9" "es n'a pas de source de donn\xE9" "es");
-        throw vcl::Exception("Source de donn\xE9" "es inconnue : " + master->dataset);
+        if (master->dataset.empty()) throw rtl::Exception("La bande de donn\xE9" "es n'a pas de source de donn\xE9" "es");
+        throw rtl::Exception("Source de donn\xE9" "es inconnue : " + master->dataset);
       }
       count_ = ds->RangeEnd == reCount ? std::max(ds->RangeEndCount, 0) : -1;
       bool first = true;
@@ -154,12 +154,12 @@ class Preparer {
       TfrValue v;
       if (event_) event_(part.text, v);
       if (v.IsUnassigned()) {
-        if (vcl::SameText(part.text, "TOTALPAGES")) {
+        if (rtl::SameText(part.text, "TOTALPAGES")) {
           deferred_.push_back({out_.pages.size() - 1, item, s.size()});
           continue;
         }
-        if (vcl::SameText(part.text, "PAGE#")) v.SetInteger(pageNo_);
-        else if (vcl::SameText(part.text, "LINE#")) v.SetInteger(line_);
+        if (rtl::SameText(part.text, "PAGE#")) v.SetInteger(pageNo_);
+        else if (rtl::SameText(part.text, "LINE#")) v.SetInteger(line_);
       }
       s += FormatValue(v, o.format);
     }
@@ -192,7 +192,7 @@ QWidget* ParentOf(QWidget* preferred) { return preferred ? preferred : vcl::Appl
 }  // namespace
 
 bool TfrReport::IsOwnVariable(const std::string& name) {
-  return vcl::SameText(name, "PAGE#") || vcl::SameText(name, "TOTALPAGES") || vcl::SameText(name, "LINE#");
+  return rtl::SameText(name, "PAGE#") || rtl::SameText(name, "TOTALPAGES") || rtl::SameText(name, "LINE#");
 }
 
 bool TfrReport::LoadFromFile(const std::string& nativePath) {
@@ -205,7 +205,7 @@ bool TfrReport::LoadFromFile(const std::string& nativePath) {
     template_ = ParseTemplate(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
   } catch (const ETemplateError& e) {
     template_ = ReportTemplate();
-    ErrorBox("Le fichier \xAB\xA0" + vcl::PathToAnsi(nativePath) + "\xA0\xBB n'est pas un mod\xE8le de rapport lisible :\n" +
+    ErrorBox("Le fichier \xAB\xA0" + rtl::PathToAnsi(nativePath) + "\xA0\xBB n'est pas un mod\xE8le de rapport lisible :\n" +
              e.Message());
     return false;
   }
@@ -226,7 +226,7 @@ bool TfrReport::PrepareReport() {
     } catch (const Cancelled&) {
       prepared_.pages.clear();
       return false;
-    } catch (const vcl::Exception& e) {
+    } catch (const rtl::Exception& e) {
       failed = true;
       error = e.Message();
     } catch (const std::bad_alloc&) {
@@ -234,7 +234,7 @@ bool TfrReport::PrepareReport() {
       error = "M\xE9moire insuffisante";
     } catch (const std::exception& e) {
       failed = true;
-      error = vcl::ToAnsi(QString::fromLocal8Bit(e.what()));
+      error = rtl::ToAnsi(QString::fromLocal8Bit(e.what()));
     }
   }
   if (failed) {

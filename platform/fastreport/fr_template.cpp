@@ -6,7 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 
 namespace fr {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr int kFormatVersion = 1;
 constexpr double kEps = 0.001;
 
-std::string Quoted(const QString& s) { return "\xAB " + vcl::ToAnsi(s) + " \xBB"; }
+std::string Quoted(const QString& s) { return "\xAB " + rtl::ToAnsi(s) + " \xBB"; }
 std::string Quoted(QStringView s) { return Quoted(s.toString()); }
 
 [[noreturn]] void Fail(qint64 line, const std::string& what) {
@@ -31,7 +31,7 @@ class Attrs {
       bool ok = false;
       for (const char* k : known)
         if (a.name() == QLatin1String(k)) ok = true;
-      if (!ok) Fail(line_, "attribut inconnu " + Quoted(a.name()) + " dans <" + vcl::ToAnsi(element_) + ">");
+      if (!ok) Fail(line_, "attribut inconnu " + Quoted(a.name()) + " dans <" + rtl::ToAnsi(element_) + ">");
     }
   }
 
@@ -42,7 +42,7 @@ class Attrs {
 
   double Number(const char* name, double def, double min, double max, bool required = false) const {
     if (!Has(name)) {
-      if (required) Fail(line_, std::string("attribut ") + name + " manquant dans <" + vcl::ToAnsi(element_) + ">");
+      if (required) Fail(line_, std::string("attribut ") + name + " manquant dans <" + rtl::ToAnsi(element_) + ">");
       return def;
     }
     bool ok = false;
@@ -90,7 +90,7 @@ class Attrs {
   qint64 Line() const { return line_; }
 
  private:
-  static std::string Num(double d) { return vcl::ToAnsi(QString::number(d)); }
+  static std::string Num(double d) { return rtl::ToAnsi(QString::number(d)); }
 
   QXmlStreamAttributes attrs_;
   qint64 line_;
@@ -131,12 +131,12 @@ std::vector<TextPart> SplitText(const std::string& text, qint64 line) {
     const size_t close = text.find(']', open + 1);
     const size_t reopen = text.find('[', open + 1);
     if (close == std::string::npos || (reopen != std::string::npos && reopen < close))
-      Fail(line, "crochet \xAB [ \xBB sans \xAB ] \xBB dans " + Quoted(vcl::FromAnsi(text)));
+      Fail(line, "crochet \xAB [ \xBB sans \xAB ] \xBB dans " + Quoted(rtl::FromAnsi(text)));
     std::string name = text.substr(open + 1, close - open - 1);
     const size_t b = name.find_first_not_of(" \t\r\n");
     const size_t e = name.find_last_not_of(" \t\r\n");
     name = b == std::string::npos ? std::string() : name.substr(b, e - b + 1);
-    if (name.empty()) Fail(line, "variable sans nom \xAB [] \xBB dans " + Quoted(vcl::FromAnsi(text)));
+    if (name.empty()) Fail(line, "variable sans nom \xAB [] \xBB dans " + Quoted(rtl::FromAnsi(text)));
     parts.push_back({true, std::move(name)});
     pos = close + 1;
   }
@@ -192,10 +192,10 @@ TextObject ParseText(QXmlStreamReader& r, const TemplatePage& page, const Band& 
     if (r.hasError()) XmlFail(r);
     if (r.isCharacters()) content += r.text();
     else if (r.isEndElement()) break;
-    else if (r.isStartElement()) Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + vcl::ToAnsi(r.name().toString()) + "> dans <text>");
+    else if (r.isStartElement()) Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + rtl::ToAnsi(r.name().toString()) + "> dans <text>");
     else if (r.isEntityReference()) Fail(r.lineNumber(), "entit\xE9 inconnue " + Quoted(r.name()));
   }
-  o.parts = SplitText(vcl::ToAnsi(content), a.Line());
+  o.parts = SplitText(rtl::ToAnsi(content), a.Line());
   return o;
 }
 
@@ -209,14 +209,14 @@ Band ParseBand(QXmlStreamReader& r, TemplatePage& page) {
   b.height = a.Number("height", 0, 0.1, usable, true);
   if (a.Has("dataset")) {
     if (b.type != BandType::MasterData) Fail(a.Line(), "seule la bande masterdata a une source de donn\xE9" "es");
-    b.dataset = vcl::ToAnsi(a.Text("dataset").trimmed());
+    b.dataset = rtl::ToAnsi(a.Text("dataset").trimmed());
   }
   if (page.Find(b.type)) Fail(a.Line(), std::string("deuxi\xE8me bande ") + BandTypeName(b.type) + " dans la page");
   for (;;) {
     NextTag(r);
     if (r.isEndElement()) break;
     if (r.name() != u"text")
-      Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + vcl::ToAnsi(r.name().toString()) + "> dans <band>");
+      Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + rtl::ToAnsi(r.name().toString()) + "> dans <band>");
     b.objects.push_back(ParseText(r, page, b));
   }
   return b;
@@ -265,7 +265,7 @@ TemplatePage ParsePage(QXmlStreamReader& r) {
     NextTag(r);
     if (r.isEndElement()) break;
     if (r.name() != u"band")
-      Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + vcl::ToAnsi(r.name().toString()) + "> dans <page>");
+      Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + rtl::ToAnsi(r.name().toString()) + "> dans <page>");
     p.bands.push_back(ParseBand(r, p));
   }
   CheckHeights(p, a.Line());
@@ -301,7 +301,7 @@ ReportTemplate ParseTemplate(const QByteArray& xml) {
   } while (!r.isStartElement() && !r.atEnd());
   if (!r.isStartElement()) Fail(r.lineNumber(), "fichier vide ou incomplet");
   if (r.name() != u"report")
-    Fail(r.lineNumber(), "ce n'est pas un mod\xE8le de rapport (\xE9l\xE9ment <" + vcl::ToAnsi(r.name().toString()) +
+    Fail(r.lineNumber(), "ce n'est pas un mod\xE8le de rapport (\xE9l\xE9ment <" + rtl::ToAnsi(r.name().toString()) +
                              "> au lieu de <report>)");
   const Attrs a(r, {"version"});
   if (!a.Has("version")) Fail(a.Line(), "attribut version manquant dans <report>");
@@ -315,7 +315,7 @@ ReportTemplate ParseTemplate(const QByteArray& xml) {
     NextTag(r);
     if (r.isEndElement()) break;
     if (r.name() != u"page")
-      Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + vcl::ToAnsi(r.name().toString()) + "> dans <report>");
+      Fail(r.lineNumber(), "\xE9l\xE9ment inattendu <" + rtl::ToAnsi(r.name().toString()) + "> dans <report>");
     t.pages.push_back(ParsePage(r));
   }
   if (t.pages.empty()) Fail(r.lineNumber(), "le mod\xE8le n'a aucune page");

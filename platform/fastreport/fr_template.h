@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace fr {
 
@@ -105,9 +105,9 @@ struct ReportTemplate {
 
 // A file that is no template of this format. The message is French and
 // names the line at fault.
-class ETemplateError : public vcl::Exception {
+class ETemplateError : public rtl::Exception {
  public:
-  using vcl::Exception::Exception;
+  using rtl::Exception::Exception;
 };
 
 // Reads a template. Raises ETemplateError.

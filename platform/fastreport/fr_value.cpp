@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 
 namespace fr {
 
@@ -44,7 +44,7 @@ std::string FormatValue(const TfrValue& value, const QString& format) {
       if (pattern.isEmpty())
         pattern = dt.time().msecsSinceStartOfDay() == 0 ? QStringLiteral("dd/MM/yyyy")
                                                         : QStringLiteral("dd/MM/yyyy HH:mm:ss");
-      return vcl::ToAnsi(french.toString(dt, pattern));
+      return rtl::ToAnsi(french.toString(dt, pattern));
     }
   }
   return {};

@@ -47,7 +47,7 @@ bool ParseAddress(const std::string& url, CURLU* u) {
 
 // Whether a header line begins with `prefix`, whatever the case.
 bool StartsNoCase(const char* s, size_t n, std::string_view prefix) {
-  return n >= prefix.size() && vcl::SameText(std::string_view(s, prefix.size()), prefix);
+  return n >= prefix.size() && rtl::SameText(std::string_view(s, prefix.size()), prefix);
 }
 
 struct Exchange {

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace indy {
 
 // Base of the client's errors.
-class EIdException : public vcl::Exception {
+class EIdException : public rtl::Exception {
  public:
-  explicit EIdException(const std::string& message) : vcl::Exception(message) {}
+  explicit EIdException(const std::string& message) : rtl::Exception(message) {}
 };
 
 // The server answered with a reply that the client refuses: a status outside

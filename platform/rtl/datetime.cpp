@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace rtl {
 namespace {
@@ -33,7 +33,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
   const QDate d(year, month, day);
   if (year < 1 || year > 9999 || !d.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
       second > 59 || ms < 0 || ms > 999)
-    throw vcl::EConvertError(vcl::DateEncodeErrorText());
+    throw rtl::EConvertError(rtl::DateEncodeErrorText());
   return DateToDateTime(d) + ((hour * 60 + minute) * 60.0 * 1000 + second * 1000.0 + ms) / kMsPerDay;
 }
 
@@ -51,7 +51,7 @@ int FileAge(const std::string& nativePath) {
 }
 
 TDateTime FileDateToDateTime(int fileDate) {
-  if (fileDate == -1) throw vcl::EConvertError(vcl::DateEncodeErrorText());
+  if (fileDate == -1) throw rtl::EConvertError(rtl::DateEncodeErrorText());
   const unsigned v = static_cast<unsigned>(fileDate);
   const unsigned date = v >> 16;
   const unsigned time = v & 0xFFFF;

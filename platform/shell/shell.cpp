@@ -10,8 +10,8 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "platform/vcl/ansi.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/ansi.h"
+#include "platform/rtl/sysutils.h"
 
 namespace shell {
 namespace {
@@ -46,11 +46,11 @@ bool IsAddress(const std::string& file) {
 DesktopShell::DesktopShell(std::string opener, int waitMs) : opener_(std::move(opener)), waitMs_(waitMs) {}
 
 int DesktopShell::Execute(const ShellRequest& r) {
-  if (!vcl::SameText(r.operation, "open"))
+  if (!rtl::SameText(r.operation, "open"))
     return SE_ERR_NOASSOC;
   if (r.file.empty()) return SE_ERR_FNF;
   const bool address = IsAddress(r.file);
-  const QString target = address ? vcl::FromAnsi(r.file)
+  const QString target = address ? rtl::FromAnsi(r.file)
                                  : QString::fromUtf8(r.file.data(), static_cast<qsizetype>(r.file.size()));
   if (!address && !QFileInfo::exists(target)) return SE_ERR_FNF;
 

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "platform/vcl/forms.h"
 
 namespace vcl {
@@ -67,9 +67,9 @@ std::vector<std::string> FilterPatterns(const std::string& patterns) {
 
 MsgResult QtDialogs::Message(const MessageRequest& r) {
   QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(FromAnsi(r.title));
+  box.setWindowTitle(rtl::FromAnsi(r.title));
   // A carriage return breaks the line, as a CR LF pair does.
-  QString text = FromAnsi(r.text);
+  QString text = rtl::FromAnsi(r.text);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   box.setText(text);
   box.setTextFormat(Qt::PlainText);
@@ -120,8 +120,8 @@ bool QtDialogs::OpenFile(const OpenFileRequest& r, std::string& fileName) {
     const std::string desc = f.substr(pos, bar - pos);
     const std::string pats = f.substr(bar + 1, next - bar - 1);
     QStringList qp;
-    for (const auto& p : FilterPatterns(pats)) qp << FromAnsi(p);
-    filters << FromAnsi(desc).trimmed() + QStringLiteral(" (") + qp.join(' ') + QStringLiteral(")");
+    for (const auto& p : FilterPatterns(pats)) qp << rtl::FromAnsi(p);
+    filters << rtl::FromAnsi(desc).trimmed() + QStringLiteral(" (") + qp.join(' ') + QStringLiteral(")");
     pos = next + 1;
   }
   QFileDialog dlg(QApplication::activeWindow(), QString(), QString::fromUtf8(r.initialDir.c_str()));

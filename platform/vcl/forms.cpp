@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <exception>
 
-#include "platform/vcl/ansi.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/ansi.h"
+#include "platform/rtl/sysutils.h"
 
 namespace vcl {
 namespace {
@@ -18,7 +18,7 @@ TApplication* Application = &g_application;
 void TApplication::ShowException(const std::string& message) {
   MessageRequest r;
   r.title = Title;
-  r.text = ErrorBoxText(message);
+  r.text = rtl::ErrorBoxText(message);
   r.icon = MsgIcon::Error;
   r.buttons = MsgButtons::Ok;
   Dialogs().Message(r);
@@ -40,12 +40,12 @@ void TApplication::Run(const std::function<void()>& handler) {
 void TApplication::RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const Exception& e) {
+  } catch (const rtl::Exception& e) {
     ShowException(e.Message());
   } catch (const std::bad_alloc&) {
     ShowException("M\xE9moire insuffisante");
   } catch (const std::exception& e) {
-    ShowException(ToAnsi(QString::fromLocal8Bit(e.what())));
+    ShowException(rtl::ToAnsi(QString::fromLocal8Bit(e.what())));
   }
 }
 

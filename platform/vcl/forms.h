@@ -12,8 +12,6 @@ class QWidget;
 
 namespace vcl {
 
-class Exception;
-
 class TApplication {
  public:
   // Application title (Windows-1252): task-bar text and the error box's title.

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 
 namespace vcl {
 namespace {
@@ -49,12 +49,12 @@ int TStringGridModel::columnCount(const QModelIndex& parent) const { return pare
 
 QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole) return FromAnsi(Cell(index.column(), index.row() + 1));
+  if (role == Qt::DisplayRole) return rtl::FromAnsi(Cell(index.column(), index.row() + 1));
   return {};
 }
 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return FromAnsi(Cell(section, 0));
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return rtl::FromAnsi(Cell(section, 0));
   if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
     return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};

@@ -15,9 +15,9 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "platform/vcl/classes.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace vcl {
 namespace {
@@ -46,7 +46,7 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
   try {
     bytes = ReadFileBytes(path);
     return true;
-  } catch (const Exception&) {
+  } catch (const rtl::Exception&) {
     return false;
   }
 }
@@ -138,14 +138,14 @@ std::string EditValue(const std::string& data, std::string_view section, std::st
   for (const Line& l : lines) {
     if (l.kind == Line::Section) {
       current = l.name;
-      inSection = SameText(current, section);
+      inSection = rtl::SameText(current, section);
       firstBlock = inSection && !sectionLine;
       if (firstBlock) {
         sectionLine = &l;
         lastOfSection = &l;
       }
     } else if (l.kind == Line::Key && inSection) {
-      if (SameText(l.name, ident)) {
+      if (rtl::SameText(l.name, ident)) {
         std::string out = data;
         out.replace(l.valueBegin, l.valueEnd - l.valueBegin, value);
         return out;
@@ -181,14 +181,14 @@ Content Dump(const CSimpleIniA& ini) {
   CSimpleIniA::TNamesDepend sections;
   ini.GetAllSections(sections);
   for (const auto& s : sections) {
-    c.sections.insert(LowerCaseAscii(s.pItem));
+    c.sections.insert(rtl::LowerCaseAscii(s.pItem));
     CSimpleIniA::TNamesDepend keys;
     ini.GetAllKeys(s.pItem, keys);
     for (const auto& k : keys) {
       CSimpleIniA::TNamesDepend vals;
       ini.GetAllValues(s.pItem, k.pItem, vals);
       vals.sort(CSimpleIniA::Entry::LoadOrder());
-      auto& v = c.values[{LowerCaseAscii(s.pItem), LowerCaseAscii(k.pItem)}];
+      auto& v = c.values[{rtl::LowerCaseAscii(s.pItem), rtl::LowerCaseAscii(k.pItem)}];
       for (const auto& x : vals) v.emplace_back(x.pItem);
     }
   }
@@ -201,8 +201,8 @@ Content Expected(const std::string& data, std::string_view section, std::string_
   CSimpleIniA ini;
   Parse(data, ini);
   Content c = Dump(ini);
-  c.sections.insert(LowerCaseAscii(section));
-  auto& v = c.values[{LowerCaseAscii(section), LowerCaseAscii(ident)}];
+  c.sections.insert(rtl::LowerCaseAscii(section));
+  auto& v = c.values[{rtl::LowerCaseAscii(section), rtl::LowerCaseAscii(ident)}];
   if (v.empty())
     v.emplace_back(value);
   else
@@ -238,8 +238,8 @@ std::string NewContent(const std::string& data, std::string_view section, std::s
 void WriteWhole(const std::string& path, const std::string& bytes) {
   try {
     WriteFileAtomic(path, bytes);
-  } catch (const Exception&) {
-    throw EIniFileException(path);
+  } catch (const rtl::Exception&) {
+    throw rtl::EIniFileException(path);
   }
 }
 
@@ -250,7 +250,7 @@ const QLocale* g_dateLocale = nullptr;
 
 QLocale UserLocale() { return g_dateLocale ? *g_dateLocale : QLocale::system(); }
 
-bool FitsAnsi(const QString& s) { return FromAnsi(ToAnsi(s)) == s; }
+bool FitsAnsi(const QString& s) { return rtl::FromAnsi(rtl::ToAnsi(s)) == s; }
 
 // The Qt pattern with every year widened to four digits and every literal
 // character that Windows-1252 can't hold dropped.
@@ -362,7 +362,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
   std::string bytes;
   // A file that is there but can't be read is not overwritten.
   struct stat st {};
-  if (!ReadWhole(fileName_, bytes) && ::stat(fileName_.c_str(), &st) == 0) throw EIniFileException(fileName_);
+  if (!ReadWhole(fileName_, bytes) && ::stat(fileName_.c_str(), &st) == 0) throw rtl::EIniFileException(fileName_);
   WriteWhole(fileName_, NewContent(bytes, section, ident, value));
 }
 
@@ -425,13 +425,13 @@ QString ShortDateFormat() { return CurrentDateFormat().pattern; }
 
 std::string DateToStr(rtl::TDateTime value) {
   const DateFormat f = CurrentDateFormat();
-  return ToAnsi(f.locale.toString(rtl::DateTimeToDate(value), f.pattern));
+  return rtl::ToAnsi(f.locale.toString(rtl::DateTimeToDate(value), f.pattern));
 }
 
 bool TryStrToDate(std::string_view text, rtl::TDateTime& value) {
   if (text.empty()) return false;
   const DateFormat f = CurrentDateFormat();
-  const QDate d = f.locale.toDate(FromAnsi(text), f.pattern);
+  const QDate d = f.locale.toDate(rtl::FromAnsi(text), f.pattern);
   if (!d.isValid()) return false;
   value = rtl::DateToDateTime(d);
   return true;

@@ -8,6 +8,7 @@
 
 #include "Kor_Pgr.h"
 #include "platform/vcl/forms.h"
+#include "support/fake_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

@@ -1,14 +1,12 @@
-// Test seams: dialogs that record what would have been shown and answer from
-// a script, and a clock that records pauses without sleeping.
+// Test seam: dialogs that record what would have been shown and answer from
+// a script.
 #pragma once
 
-#include <QDateTime>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/rtl/clock.h"
 #include "platform/vcl/dialogs.h"
 
 class ScriptedDialogs : public vcl::IDialogs {
@@ -50,27 +48,4 @@ class ScriptedDialogs : public vcl::IDialogs {
       if (m.icon == vcl::MsgIcon::Error) out.push_back(m.text);
     return out;
   }
-};
-
-class FakeClock : public rtl::IClock {
- public:
-  explicit FakeClock(QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(10, 0))) : now_(std::move(now)) {
-    rtl::SetClock(this);
-  }
-  ~FakeClock() override { rtl::SetClock(nullptr); }
-
-  std::vector<int> pauses;
-  // Called at every pause, after the time has moved on.
-  std::function<void(int)> onSleep;
-
-  QDateTime Now() override { return now_; }
-  void Sleep(int ms) override {
-    pauses.push_back(ms);
-    now_ = now_.addMSecs(ms);
-    if (onSleep) onSleep(ms);
-  }
-  void Set(const QDateTime& now) { now_ = now; }
-
- private:
-  QDateTime now_;
 };

@@ -11,6 +11,7 @@
 #include "aprop.h"
 #include "platform/shell/shell.h"
 #include "platform/vcl/forms.h"
+#include "support/fake_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_shell.h"
 #include "support/temp_dir.h"

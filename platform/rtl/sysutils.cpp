@@ -1,8 +1,8 @@
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 
-namespace vcl {
+namespace rtl {
 
 EFOpenError::EFOpenError(const std::string& nativePath)
     : Exception("Impossible d'ouvrir le fichier " + PathToAnsi(nativePath)) {}
@@ -42,4 +42,4 @@ std::string ErrorBoxText(const std::string& message) {
   return message;
 }
 
-}  // namespace vcl
+}  // namespace rtl

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vcl {
+namespace rtl {
 
 // Windows-1252 bytes to Unicode. The five codes that Windows-1252 leaves
 // unassigned map to the C1 control of the same value.
@@ -23,4 +23,4 @@ std::string PathToAnsi(std::string_view nativePath);
 // A Windows-1252 text as a native path (UTF-8 bytes).
 std::string AnsiToPath(std::string_view ansi);
 
-}  // namespace vcl
+}  // namespace rtl

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vcl {
+namespace rtl {
 
 // Base of every error the platform raises. The message is a Windows-1252 text.
 class Exception : public std::runtime_error {
@@ -64,4 +64,4 @@ std::string LowerCaseAscii(std::string_view text);
 // its last character sorts after ".".
 std::string ErrorBoxText(const std::string& message);
 
-}  // namespace vcl
+}  // namespace rtl

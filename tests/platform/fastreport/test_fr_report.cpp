@@ -9,10 +9,10 @@
 
 #include "platform/fastreport/fr_report.h"
 #include "platform/rtl/datetime.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "test_report_seams.h"
+#include "support/report_seams.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ TEST_F(ReportTest, FileThatCantBeOpenedRaisesTheFileOpenError) {
   try {
     report.LoadFromFile(path);
     FAIL() << "no error";
-  } catch (const vcl::EFOpenError& e) {
+  } catch (const rtl::EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + path);
   }
 }
@@ -479,7 +479,7 @@ TEST_P(EventFaultTest, StopsThePreparationWithTheErrorBox) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EventFaultTest,
     ::testing::Values(
-        EventFault{"Platform", [] { throw vcl::EConvertError(vcl::DateEncodeErrorText()); },
+        EventFault{"Platform", [] { throw rtl::EConvertError(rtl::DateEncodeErrorText()); },
                    "Argument incorrect pour l'encodage de date"},
         EventFault{"Standard", [] { throw std::runtime_error("plus rien"); }, "plus rien"},
         EventFault{"Memory", [] { throw std::bad_alloc(); }, "M\xE9moire insuffisante"}),
@@ -543,8 +543,8 @@ TEST_F(PreparedFileTest, DamagedFilesAreRefused) {
   other[0] = 'X';
   EXPECT_THROW(fr::TfrPreparedReport::Parse(other), fr::EPreparedFormatError);
   EXPECT_THROW(fr::TfrPreparedReport::Parse(QByteArray::fromStdString(Template(""))), fr::EPreparedFormatError);
-  EXPECT_THROW(fr::TfrPreparedReport::LoadFromFile(dir.File("absent.prp")), vcl::EFOpenError);
-  EXPECT_THROW(report.EMFPages().SaveToFile(dir.File("absent/r.prp")), vcl::EFCreateError);
+  EXPECT_THROW(fr::TfrPreparedReport::LoadFromFile(dir.File("absent.prp")), rtl::EFOpenError);
+  EXPECT_THROW(report.EMFPages().SaveToFile(dir.File("absent/r.prp")), rtl::EFCreateError);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <QDir>
 
 #include "platform/vcl/classes.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -68,14 +68,14 @@ TEST(StringList, MissingFileRaisesOpenErrorAndKeepsTheList) {
   try {
     list.LoadFromFile(dir.File("absent.txt"));
     FAIL() << "no error";
-  } catch (const vcl::EFOpenError& e) {
+  } catch (const rtl::EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + dir.File("absent.txt"));
   }
   EXPECT_EQ(list.Count(), 1);
-  EXPECT_THROW(list.LoadFromFile(dir.Path()), vcl::EFOpenError) << "a folder is no file";
+  EXPECT_THROW(list.LoadFromFile(dir.Path()), rtl::EFOpenError) << "a folder is no file";
   // A pipe is refused at once instead of waiting for a writer.
   ASSERT_EQ(mkfifo(dir.File("tube.csv").c_str(), 0600), 0);
-  EXPECT_THROW(list.LoadFromFile(dir.File("tube.csv")), vcl::EFOpenError);
+  EXPECT_THROW(list.LoadFromFile(dir.File("tube.csv")), rtl::EFOpenError);
   EXPECT_EQ(list.Count(), 1);
 }
 
@@ -85,10 +85,10 @@ TEST(StringList, IndexOutsideRaisesListError) {
   try {
     (void)list[7];
     FAIL() << "no error";
-  } catch (const vcl::EStringListError& e) {
+  } catch (const rtl::EStringListError& e) {
     EXPECT_EQ(e.Message(), "Indice de liste hors limites (7)");
   }
-  EXPECT_THROW(list.Delete(-1), vcl::EStringListError);
+  EXPECT_THROW(list.Delete(-1), rtl::EStringListError);
 }
 
 TEST(StringList, CreateErrorWhenTheFolderIsMissing) {
@@ -99,7 +99,7 @@ TEST(StringList, CreateErrorWhenTheFolderIsMissing) {
   try {
     list.SaveToFile(path);
     FAIL() << "no error";
-  } catch (const vcl::EFCreateError& e) {
+  } catch (const rtl::EFCreateError& e) {
     EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + path);
   }
 }
@@ -119,7 +119,7 @@ TEST(StringList, FailedWriteKeepsTheFormerFileWhole) {
   std::string message;
   try {
     list.SaveToFile(dir.File("korvane.QMX"));
-  } catch (const vcl::EWriteError& e) {
+  } catch (const rtl::EWriteError& e) {
     message = e.Message();
   }
   setrlimit(RLIMIT_FSIZE, &old);
@@ -134,7 +134,7 @@ TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {
       {"abc", "abc."}, {"abc.", "abc."}, {"abc!", "abc!"}, {"abc)", "abc)"},
       {"abc/", "abc/."}, {"", ""}, {"caf\xE9", "caf\xE9."}, {"(12)", "(12)"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(vcl::ErrorBoxText(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(rtl::ErrorBoxText(in), out) << in;
 }
 
 TEST(StringList, SavingKeepsPermissionsAndWritesThroughALink) {

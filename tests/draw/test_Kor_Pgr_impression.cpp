@@ -11,9 +11,10 @@
 #include <QToolButton>
 
 #include "Kor_dec.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
+#include "support/source_files.h"
 #include "support/main_window_fixture.h"
-#include "test_report_seams.h"
+#include "support/report_seams.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ class PrintTest : public MainWindowTest {
   }
   void UseRealTemplate() {
     // The sources' data folder, found from this file's own path.
-    QFile src(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/Korvane.frf"));
+    QFile src(QString::fromStdString(SourceFile("data/Korvane.frf")));
     ASSERT_TRUE(src.open(QIODevice::ReadOnly));
     dir.Write("Korvane.frf", src.readAll().toStdString());
   }

@@ -9,7 +9,8 @@
 
 #include "Kor_Pgr.h"
 #include "platform/vcl/classes.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
+#include "support/source_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,7 +25,7 @@ const std::string kNext = std::string(20, ' ') + "</tr>" + kRow;
 const std::string kHeading = "<h2 class=\"page-title\">Liste des \xC3\xA9quipes du groupe</h2>";
 
 std::string Fixture(const std::string& name) {
-  QFile f(QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "data" / name).string()));
+  QFile f(QString::fromStdString(SourceFile("tests/data/" + std::string(name))));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return f.readAll().toStdString();
 }
@@ -75,7 +76,7 @@ class PageTest : public ::testing::Test {
   std::string LoadError(const std::string& bytes) {
     try {
       LoadBytes(bytes);
-    } catch (const vcl::Exception& e) {
+    } catch (const rtl::Exception& e) {
       EXPECT_EQ(ListeEquipes->Lines(), Names{"Ancienne"});
       return e.Message();
     }
@@ -272,7 +273,7 @@ TEST_F(PageTest, FileThatCantBeOpenedKeepsTheList) {
   try {
     ChargeHTM(dir.File("absent.htm"));
     ADD_FAILURE() << "no error";
-  } catch (const vcl::EFOpenError& e) {
+  } catch (const rtl::EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + dir.File("absent.htm"));
   }
   EXPECT_EQ(ListeEquipes->Lines(), Names{"Ancienne"});

@@ -1,8 +1,8 @@
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 
 #include <array>
 
-namespace vcl {
+namespace rtl {
 namespace {
 
 // Code points of bytes 0x80 to 0x9F in Windows-1252.
@@ -56,4 +56,4 @@ std::string AnsiToPath(std::string_view ansi) {
   return FromAnsi(ansi).toUtf8().toStdString();
 }
 
-}  // namespace vcl
+}  // namespace rtl

@@ -10,7 +10,8 @@
 #include <optional>
 
 #include "aprop.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
+#include "support/fake_clock.h"
 #include "support/scripted_dialogs.h"
 
 namespace {
@@ -62,7 +63,7 @@ QImage Reference(const std::string& ansiLine, int width, int th) {
   QPainter p(&img);
   p.setFont(HistoryFont());
   p.setPen(Qt::blue);
-  p.drawText(1, QFontMetrics(HistoryFont()).ascent(), vcl::FromAnsi(ansiLine));
+  p.drawText(1, QFontMetrics(HistoryFont()).ascent(), rtl::FromAnsi(ansiLine));
   return img;
 }
 

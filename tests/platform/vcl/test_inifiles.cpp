@@ -6,7 +6,7 @@
 #include <QLocale>
 
 #include "platform/vcl/inifiles.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
@@ -178,7 +178,7 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
     try {
       ini.WriteBool("MiseAjour", "NoValide", false);
       ADD_FAILURE() << "no error";
-    } catch (const vcl::EIniFileException& e) {
+    } catch (const rtl::EIniFileException& e) {
       EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + Path());
     }
   }
@@ -189,7 +189,7 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   ::chmod(dir.Path().c_str(), 0777);
   {
     Unprivileged user;
-    EXPECT_THROW(ini.WriteBool("MiseAjour", "NoValide", false), vcl::EIniFileException);
+    EXPECT_THROW(ini.WriteBool("MiseAjour", "NoValide", false), rtl::EIniFileException);
   }
   EXPECT_EQ(dir.Read("Korvane.ini"), before);
 
@@ -197,7 +197,7 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   try {
     absent.WriteDate("MiseAjour", "Date", 46000);
     ADD_FAILURE() << "no error";
-  } catch (const vcl::EIniFileException& e) {
+  } catch (const rtl::EIniFileException& e) {
     EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + dir.File("absent/Korvane.ini"));
   }
 }

@@ -12,7 +12,8 @@
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
 #include "platform/vcl/dialogs.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
+#include "support/source_files.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ const std::string kBoxText =
     "   Par le menu \"Nouveau Korvane\"\n";
 
 std::string Fixture(const std::string& name) {
-  QFile f(QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "data" / name).string()));
+  QFile f(QString::fromStdString(SourceFile("tests/data/" + std::string(name))));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return f.readAll().toStdString();
 }

@@ -11,10 +11,10 @@
 #include <QToolButton>
 
 #include "platform/fastreport/fr_preview.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "test_report_seams.h"
+#include "support/report_seams.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(PreviewTest, SevenButtonsAndNoOther) {
   for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
     if (b->isVisible()) ++visible;
   EXPECT_EQ(visible, 7);
-  EXPECT_EQ(f->windowTitle(), vcl::FromAnsi("Aper\xE7u - Essai"));
+  EXPECT_EQ(f->windowTitle(), rtl::FromAnsi("Aper\xE7u - Essai"));
 
   auto some = Open(fr::pbZoom | fr::pbPrint | fr::pbExit);
   texts.clear();
@@ -147,7 +147,7 @@ TEST_F(PreviewTest, FindShowsEachHitInTurn) {
   reports.findAnswers = {"rouen", "rouen", "rouen", "BREST"};
   f->FindClick();
   EXPECT_EQ(f->CurrentHit(), (fr::Hit{0, 0}));
-  EXPECT_TRUE(f->StatusText().contains(vcl::FromAnsi("Occurrence 1 sur 2"))) << f->StatusText().toStdString();
+  EXPECT_TRUE(f->StatusText().contains(rtl::FromAnsi("Occurrence 1 sur 2"))) << f->StatusText().toStdString();
   f->FindClick();
   EXPECT_EQ(f->CurrentHit(), (fr::Hit{1, 0}));
   EXPECT_EQ(f->CurrentPage(), 1);

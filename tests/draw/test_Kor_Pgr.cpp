@@ -8,13 +8,13 @@
 #include <QTimer>
 
 #include "Kor_dec.h"
-#include "platform/vcl/ansi.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/ansi.h"
+#include "platform/rtl/sysutils.h"
 #include "support/main_window_fixture.h"
 
 namespace {
 
-using vcl::FromAnsi;
+using rtl::FromAnsi;
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
   Start();
@@ -137,8 +137,8 @@ TEST_F(MainWindowTest, QuitAndCloseEndTheProgramAndWriteNothing) {
 TEST_F(MainWindowTest, ErrorInAHandlerShowsTheStandardBoxAndTheProgramGoesOn) {
   Start();
   dialogs.messages.clear();
-  vcl::Application->Run([] { throw vcl::EStringListError(3); });
-  vcl::Application->Run([] { throw vcl::EFOpenError("/tmp/x"); });
+  vcl::Application->Run([] { throw rtl::EStringListError(3); });
+  vcl::Application->Run([] { throw rtl::EFOpenError("/tmp/x"); });
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[1].text, "Impossible d'ouvrir le fichier /tmp/x.");
   EXPECT_EQ(dialogs.messages[0].text, "Indice de liste hors limites (3)");

@@ -16,8 +16,9 @@
 #include "Kor_dec.h"
 #include "aprop.h"
 #include "platform/shell/shell.h"
-#include "platform/vcl/ansi.h"
+#include "platform/rtl/ansi.h"
 #include "platform/vcl/forms.h"
+#include "support/fake_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_shell.h"
 
@@ -34,7 +35,7 @@ class AboutTest : public ::testing::Test {
     about.reset();
     vcl::Application->MainForm = nullptr;
   }
-  void SetCaption(const std::string& ansi) { about->setWindowTitle(vcl::FromAnsi(ansi)); }
+  void SetCaption(const std::string& ansi) { about->setWindowTitle(rtl::FromAnsi(ansi)); }
   // A left click on the link, as the mouse gives it.
   void ClickLink(QPoint releaseAt = QPoint(5, 5)) {
     QLabel* l = about->Label3;
@@ -59,7 +60,7 @@ TEST_F(AboutTest, CreationCompletesCaptionVersionAndHistory) {
   EXPECT_EQ(Apropos, about.get());
   EXPECT_FALSE(about->isVisible());
   EXPECT_EQ(about->Caption(), kCaption);
-  EXPECT_EQ(vcl::ToAnsi(about->Version->text()), "Version : " + NumVersion);
+  EXPECT_EQ(rtl::ToAnsi(about->Version->text()), "Version : " + NumVersion);
   EXPECT_TRUE(dialogs.messages.empty());
 
   const std::vector<std::string> expected = {
@@ -93,7 +94,7 @@ TEST_F(AboutTest, ShowAndCloseCyclesChangeNothing) {
     EXPECT_TRUE(about->close());
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(about->Caption(), kCaption);
-    EXPECT_EQ(vcl::ToAnsi(about->Version->text()), "Version : 2.22.02");
+    EXPECT_EQ(rtl::ToAnsi(about->Version->text()), "Version : 2.22.02");
     EXPECT_EQ(about->Version->geometry(), versionGeometry);
     EXPECT_EQ(ListeHisto, histo);
     EXPECT_EQ(ListeHisto->Lines(), lines);
@@ -153,7 +154,7 @@ TEST_P(AboutLabelTest, LabelHasItsPlaceFontColourAndTextSize) {
   ASSERT_NE(l, nullptr) << c.name;
   EXPECT_EQ(l->parentWidget(), about.get());
   if (c.text) {
-    EXPECT_EQ(vcl::ToAnsi(l->text()), c.text);
+    EXPECT_EQ(rtl::ToAnsi(l->text()), c.text);
   }
   const QFont f = l->font();
   EXPECT_EQ(f.family(), QStringLiteral("Century Schoolbook"));
@@ -188,9 +189,9 @@ TEST_F(AboutTest, MemoButtonPictureAndPanelAsDeclared) {
   QTextEdit* m = about->Memo1;
   EXPECT_EQ(m->geometry(), QRect(8, 152, 305, 33));
   EXPECT_EQ(m->document()->blockCount(), 2);
-  EXPECT_EQ(vcl::ToAnsi(m->document()->findBlockByNumber(0).text()),
+  EXPECT_EQ(rtl::ToAnsi(m->document()->findBlockByNumber(0).text()),
             "Toutes critiques afin d'am\xE9liorer ce programme ");
-  EXPECT_EQ(vcl::ToAnsi(m->document()->findBlockByNumber(1).text()),
+  EXPECT_EQ(rtl::ToAnsi(m->document()->findBlockByNumber(1).text()),
             "seront les bienvenues ainsi que les encouragements.");
   EXPECT_TRUE(m->isReadOnly());
   EXPECT_EQ(m->frameShape(), QFrame::NoFrame);

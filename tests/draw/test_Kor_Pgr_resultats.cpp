@@ -7,7 +7,7 @@
 
 #include "Kor_dec.h"
 #include "platform/rtl/datetime.h"
-#include "platform/vcl/sysutils.h"
+#include "platform/rtl/sysutils.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(ResultsFileTest, MissingFileRaisesAndLeavesTheGridAsItWas) {
   try {
     ChargeQMX();
     FAIL() << "no error";
-  } catch (const vcl::EFOpenError& e) {
+  } catch (const rtl::EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + dir.File("korvane.QMX"));
   }
   EXPECT_EQ(Grid()->RowCount(), 3);
@@ -97,7 +97,7 @@ TEST_F(ResultsFileTest, MissingFileRaisesAndLeavesTheGridAsItWas) {
   try {
     DateQMX();
     FAIL() << "no error";
-  } catch (const vcl::EConvertError& e) {
+  } catch (const rtl::EConvertError& e) {
     EXPECT_EQ(e.Message(), "Argument incorrect pour l'encodage de date");
   }
 }
@@ -110,7 +110,7 @@ TEST_F(ResultsFileTest, FailingWriteKeepsTheFormerDraw) {
   try {
     SauveQMX();
     FAIL() << "no error";
-  } catch (const vcl::EFCreateError& e) {
+  } catch (const rtl::EFCreateError& e) {
     EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + dir.File("absent/korvane.QMX"));
   }
   RepProg = dir.Path();
@@ -139,14 +139,14 @@ TEST_F(ResultsFileTest, DateIsLocalTimeWithSecondsRoundedDownToEven) {
   const time_t old = mktime(&lt);
   struct timespec oldTimes[2] = {{old, 0}, {old, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, dir.File("korvane.QMX").c_str(), oldTimes, 0), 0);
-  EXPECT_THROW(DateQMX(), vcl::EConvertError);
+  EXPECT_THROW(DateQMX(), rtl::EConvertError);
 }
 
 TEST(DateTime, DayZeroIsThe30thOfDecember1899) {
   EXPECT_EQ(rtl::DateToDateTime(QDate(1899, 12, 30)), 0.0);
   EXPECT_EQ(rtl::DateToDateTime(QDate(1900, 1, 1)), 2.0);
   EXPECT_DOUBLE_EQ(rtl::EncodeDateTime(1899, 12, 30, 12, 0, 0), 0.5);
-  EXPECT_THROW(rtl::EncodeDateTime(2026, 2, 30, 0, 0, 0), vcl::EConvertError);
+  EXPECT_THROW(rtl::EncodeDateTime(2026, 2, 30, 0, 0, 0), rtl::EConvertError);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Text files as every reader and writer of the program sees them: opening
+// for reading, reading whole or block by block, cutting into lines, and the
+// one writer that replaces a file's content.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vcl {
+
+
+// Opens a file for reading and gives its descriptor. Only plain files are
+// read: a folder, a pipe or a device raises EFOpenError at once, as does a
+// file that can't be opened (missing, access refused); opening never waits.
+int OpenForReading(const std::string& nativePath);
+
+// Reads a whole file as raw bytes. Raises EFOpenError when it can't be opened
+// for reading (missing, a folder, access refused).
+std::string ReadFileBytes(const std::string& nativePath);
+
+// Cuts a text into lines: a line ends at CR LF, at a lone CR or at a lone LF
+// (after a line end one CR, then one LF, is skipped, so LF CR gives an extra
+// empty line); a NUL byte ends the text; a last line without a line end
+// counts; an empty text gives no line. Nothing is converted, a byte-order
+// mark stays. Calls `line` for every line, in order; the views point into
+// `text`.
+void SplitLines(std::string_view text, const std::function<void(std::string_view)>& line);
+
+namespace detail {
+
+// Bit k tells whether byte b[k] is a CR, an LF or a NUL, for the 64 bytes
+// from b (fewer when the text ends before).
+inline uint64_t LineEndMask(const char* b, const char* end) {
+  uint64_t m = 0;
+#if defined(__SSE2__)
+  if (end - b >= 64) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+      const int bits = _mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul)));
+      m |= static_cast<uint64_t>(static_cast<unsigned>(bits)) << (16 * k);
+    }
+    return m;
+  }
+#endif
+  const int n = end - b < 64 ? static_cast<int>(end - b) : 64;
+  for (int k = 0; k < n; ++k) m |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
+  return m;
+}
+
+}  // namespace detail
+
+// The same, as a template for hot loops.
+template <class F>
+void ForEachLine(std::string_view text, F&& line) {
+  if (text.empty()) return;
+  const char* const t = text.data();
+  const size_t size = text.size();
+  // The line ends (and a NUL byte, which ends the text) are looked for 64 bytes at a time: `ends` marks those of
+  // the 64 bytes from offset `base`.
+  size_t base = 0;
+  uint64_t ends = size > 0 ? detail::LineEndMask(t, t + size) : 0;
+  size_t p = 0;
+  while (p < size) {
+    size_t e = size;  // the end of the line that starts at p
+    for (size_t q = p;;) {
+      if (q - base >= 64) {
+        base += 64 * ((q - base) / 64);
+        if (base >= size) break;
+        ends = detail::LineEndMask(t + base, t + size);
+      }
+      const uint64_t m = ends >> (q - base);
+      if (m) {
+        e = q + static_cast<size_t>(std::countr_zero(m));
+        break;
+      }
+      q = base + 64;
+    }
+    if (e < size && t[e] == '\0') {
+      // The NUL ends the line it stands in, and the text.
+      if (e > p) line(std::string_view(t + p, e - p));
+      break;
+    }
+    line(std::string_view(t + p, e - p));
+    if (e == size) break;
+    // CR LF is one line end; so are a lone CR and a lone LF.
+    p = e + 1;
+    if (t[e] == '\r' && p < size && t[p] == '\n') ++p;
+  }
+}
+
+// Reads a file piece by piece and hands its text to `block` in blocks of
+// whole lines, cut as ForEachLine cuts them: no line and no CR LF is ever
+// split between two blocks, and a NUL byte ends the text. Only one piece of
+// the file is held at a time, however large the file (a single line longer
+// than a piece is held whole). Raises EFOpenError when the file can't be
+// opened or read.
+void ReadLineBlocks(const std::string& nativePath, const std::function<void(std::string_view)>& block);
+
+// Writes `bytes` as the whole new content of a file, through a
+// temporary file of the same folder that is renamed over the file once
+// complete, so the former file stays whole on any failure; an existing file
+// keeps its permissions, and a link is written through. Raises EFCreateError
+// when the file can't be created or may not be written, EWriteError when
+// writing fails.
+void WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
+
+}  // namespace vcl
