@@ -92,8 +92,10 @@ void TKorF_Pgr::FormCreate(QObject*) {
     SG_korvane->SetCell(0, 0, "Equipe recevante");
     SG_korvane->SetCell(1, 0, "Equipe visiteuse");
     ChargeQMX();
-  } catch (const rtl::Exception& e) {
-    Application->ShowException(e.Message());
+  } catch (...) {
+    // Whatever the failing step raised, out of memory included, shows in
+    // the standard error box, and the start-up goes on.
+    Application->ShowCurrentException();
   }
   ListeEquipes = new vcl::TStringList;
   rtl::Randomize();

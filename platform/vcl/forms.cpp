@@ -40,12 +40,22 @@ void TApplication::Run(const std::function<void()>& handler) {
 void TApplication::RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (...) {
+    ShowCurrentException();
+  }
+}
+
+void TApplication::ShowCurrentException() {
+  try {
+    throw;
   } catch (const rtl::Exception& e) {
     ShowException(e.Message());
   } catch (const std::bad_alloc&) {
     ShowException("M\xE9moire insuffisante");
   } catch (const std::exception& e) {
     ShowException(rtl::ToAnsi(QString::fromLocal8Bit(e.what())));
+  } catch (...) {
+    ShowException("Erreur inattendue");
   }
 }
 

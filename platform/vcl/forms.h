@@ -24,6 +24,9 @@ class TApplication {
 
   // Shows the standard error box for an error that escaped a handler.
   void ShowException(const std::string& message);
+  // Inside a catch block: shows the error being handled in the standard
+  // error box, as an error escaping a handler would be shown.
+  void ShowCurrentException();
   // Runs a handler; an error that escapes it ends it and shows in the
   // standard error box, and the program goes on. A terminate request made
   // while a handler runs takes effect once the outermost handler has returned.
