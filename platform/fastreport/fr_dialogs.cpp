@@ -111,8 +111,11 @@ void QtReportDialogs::ShowPreview(TfrPreviewForm& preview) { preview.exec(); }
 bool QtReportDialogs::PrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
   QPrintDialog dlg(&printer, parent);
   dlg.setWindowTitle(QStringLiteral("Imprimer"));
+  // Only what the print honours: output to a PDF file, a range of pages,
+  // copies collated or not (the dialog always offers copies and the reverse
+  // order). No paper choice: every page prints on paper of its own size.
   dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                 QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+                 QAbstractPrintDialog::PrintCollateCopies);
   dlg.setMinMax(1, pageCount);
   dlg.setFromTo(1, pageCount);
   return dlg.exec() == QDialog::Accepted;

@@ -128,7 +128,7 @@ void TfrPreparedReport::SaveToFile(const std::string& nativePath) const {
 }
 
 TfrPreparedReport TfrPreparedReport::LoadFromFile(const std::string& nativePath) {
-  const std::string bytes = vcl::ReadFileBytes(nativePath);
+  const std::string bytes = vcl::ReadWholeFile(nativePath);
   return Parse(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
@@ -185,27 +185,56 @@ void RenderPage(QPainter& p, const PreparedPage& page, double s, int highlight) 
   p.restore();
 }
 
-void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies) {
-  from = std::max(from, 1);
-  to = std::min(to, report.PageCount());
-  if (from > to || copies < 1) return;
-  device.setPageLayout(PageLayoutOf(report.pages[static_cast<size_t>(from - 1)]));
+void ForEachPrintedPage(int pageCount, const PrintOptions& o, const std::function<void(int)>& sheet) {
+  const int from = std::max(o.from, 1);
+  const int to = std::min(o.to, pageCount);
+  if (from > to || o.copies < 1) return;
+  const int n = to - from + 1;
+  auto page = [&](int k) { return o.reverse ? to - 1 - k : from - 1 + k; };
+  if (o.collate || o.copies == 1) {
+    for (int c = 0; c < o.copies; ++c)
+      for (int k = 0; k < n; ++k) sheet(page(k));
+  } else {
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < o.copies; ++c) sheet(page(k));
+  }
+}
+
+std::vector<int> PrintSequence(int pageCount, const PrintOptions& options) {
+  std::vector<int> out;
+  ForEachPrintedPage(pageCount, options, [&](int page) { out.push_back(page); });
+  return out;
+}
+
+void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, const PrintOptions& options) {
+  int firstPage = -1;
+  ForEachPrintedPage(report.PageCount(), options, [&](int page) {
+    if (firstPage < 0) firstPage = page;
+  });
+  if (firstPage < 0) return;
+  device.setPageLayout(PageLayoutOf(report.pages[static_cast<size_t>(firstPage)]));
   QPainter p;
   if (!p.begin(&device))
     throw rtl::Exception("Impossible d'imprimer : l'imprimante ou le fichier de sortie n'est pas disponible");
   bool first = true;
-  for (int c = 0; c < copies; ++c) {
-    for (int i = from; i <= to; ++i) {
-      const PreparedPage& page = report.pages[static_cast<size_t>(i - 1)];
-      if (!first) {
-        device.setPageLayout(PageLayoutOf(page));
-        if (!device.newPage()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
-      }
-      first = false;
-      RenderPage(p, page, device.logicalDpiX() / 25.4);
+  ForEachPrintedPage(report.PageCount(), options, [&](int i) {
+    const PreparedPage& page = report.pages[static_cast<size_t>(i)];
+    if (!first) {
+      device.setPageLayout(PageLayoutOf(page));
+      if (!device.newPage()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
     }
-  }
+    first = false;
+    RenderPage(p, page, device.logicalDpiX() / 25.4);
+  });
   if (!p.end()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
+}
+
+void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies) {
+  PrintOptions o;
+  o.from = from;
+  o.to = to;
+  o.copies = copies;
+  PaintPages(device, report, o);
 }
 
 std::vector<Hit> FindAll(const TfrPreparedReport& report, const QString& text) {

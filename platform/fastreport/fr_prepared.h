@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,9 +70,28 @@ void RenderPage(QPainter& painter, const PreparedPage& page, double pxPerMm, int
 // The paper of a page, with no margins.
 QPageLayout PageLayoutOf(const PreparedPage& page);
 
-// Prints pages `from` to `to` (counted from 1) on a printer or a PDF
-// writer, each page on paper of its own size, `copies` times. Raises
-// rtl::Exception when the device can't be painted on.
+// What a print asks for: the pages `from` to `to` (counted from 1, cut to
+// the report's pages), first to last or last to first, `copies` times;
+// collated copies are whole runs of the pages one after the other, copies
+// not collated repeat each page before the next.
+struct PrintOptions {
+  int from = 1;
+  int to = std::numeric_limits<int>::max();
+  int copies = 1;
+  bool collate = true;
+  bool reverse = false;
+};
+
+// Calls `sheet` with each page (counted from 0) in the order it goes to
+// paper.
+void ForEachPrintedPage(int pageCount, const PrintOptions& options, const std::function<void(int)>& sheet);
+// The same order as a list.
+std::vector<int> PrintSequence(int pageCount, const PrintOptions& options);
+
+// Prints on a printer or a PDF writer, each page on paper of its own size.
+// Raises rtl::Exception when the device can't be painted on.
+void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, const PrintOptions& options);
+// Pages `from` to `to` (counted from 1), `copies` collated copies.
 void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies = 1);
 
 // Where a text is found: page and item, counted from 0.

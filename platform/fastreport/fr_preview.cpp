@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -31,51 +32,93 @@ QString Guillemets(const std::string& ansi) { return rtl::FromAnsi("\xAB\xA0" + 
 
 }  // namespace
 
-// The pages, one below the other, on a grey ground.
-class PageView : public QWidget {
+// The pages, one below the other, on a grey ground. The pages are laid out
+// in 64-bit pixels; the vertical scroll bar counts in steps of `unit_`
+// pixels, so that its range stays far within an int however long the
+// report, and only the pages that meet the view are painted.
+class PageView : public QAbstractScrollArea {
  public:
-  explicit PageView(TfrPreviewForm* form) : QWidget(form), form_(form) { setAutoFillBackground(false); }
+  explicit PageView(TfrPreviewForm* form) : QAbstractScrollArea(form), form_(form) {
+    setObjectName(QStringLiteral("frPreviewPages"));
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
 
   // Pixels per millimetre at the current zoom.
-  double Scale() const { return form_->zoom_ * logicalDpiX() / 25.4; }
+  double Scale() const { return form_->zoom_ * viewport()->logicalDpiX() / 25.4; }
 
   void Relayout() {
     const double s = Scale();
-    tops_.clear();
+    const auto& pages = form_->report_.pages;
+    tops_.resize(pages.size());
     double y = kGap;
     double maxW = 0;
-    for (const PreparedPage& p : form_->report_.pages) {
-      tops_.push_back(static_cast<int>(std::lround(y)));
-      y += std::ceil(p.size.height() * s) + kGap;
-      maxW = std::max(maxW, p.size.width() * s);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      tops_[i] = std::llround(y);
+      y += std::ceil(pages[i].size.height() * s) + kGap;
+      maxW = std::max(maxW, pages[i].size.width() * s);
     }
-    setFixedSize(static_cast<int>(std::ceil(maxW)) + 2 * kGap, static_cast<int>(std::ceil(y)));
-    update();
+    height_ = static_cast<qint64>(std::ceil(y));
+    width_ = static_cast<int>(std::ceil(maxW)) + 2 * kGap;
+    UpdateBars();
+    viewport()->update();
   }
 
-  QRect PageRect(int i) const {
+  // The document's y at the top of the view.
+  qint64 Top() const {
+    return std::min(static_cast<qint64>(verticalScrollBar()->value()) * unit_, Overflow());
+  }
+  void ScrollTo(qint64 y) {
+    y = std::clamp<qint64>(y, 0, Overflow());
+    verticalScrollBar()->setValue(static_cast<int>((y + unit_ - 1) / unit_));
+  }
+  bool AtEnd() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+
+  qint64 PageTop(int i) const { return tops_[static_cast<size_t>(i)]; }
+  QSize PageSize(int i) const {
     const PreparedPage& p = form_->report_.pages[static_cast<size_t>(i)];
     const double s = Scale();
-    const int w = static_cast<int>(std::lround(p.size.width() * s));
-    const int h = static_cast<int>(std::lround(p.size.height() * s));
-    return QRect((width() - w) / 2, tops_[static_cast<size_t>(i)], w, h);
+    return QSize(static_cast<int>(std::lround(p.size.width() * s)), static_cast<int>(std::lround(p.size.height() * s)));
+  }
+  // The page's left edge in the document (the pages are centred).
+  int PageLeft(int i) const { return (std::max(width_, viewport()->width()) - PageSize(i).width()) / 2; }
+
+  // The page at the document's y: the last one whose top (less the gap
+  // above it) is at or above y.
+  int PageAt(qint64 y) const {
+    const auto it = std::upper_bound(tops_.begin(), tops_.end(), y, [](qint64 v, qint64 top) { return v < top - kGap; });
+    return std::max(0, static_cast<int>(it - tops_.begin()) - 1);
   }
 
-  int PageAt(int y) const {
-    int page = 0;
-    for (int i = 0; i < static_cast<int>(tops_.size()); ++i)
-      if (tops_[static_cast<size_t>(i)] - kGap <= y) page = i;
-    return page;
+  // Scrolls as little as needed for the document's point (x, y) to show
+  // with the given margins around it.
+  void EnsureVisible(int x, qint64 y, int xMargin, int yMargin) {
+    QScrollBar* h = horizontalScrollBar();
+    const int vw = viewport()->width();
+    if (x - xMargin < h->value()) h->setValue(x - xMargin);
+    else if (x + xMargin > h->value() + vw) h->setValue(x + xMargin - vw);
+    const qint64 top = Top();
+    const int vh = viewport()->height();
+    if (y - yMargin < top) ScrollTo(y - yMargin);
+    else if (y + yMargin > top + vh) ScrollTo(y + yMargin - vh);
   }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    p.fillRect(e->rect(), QColor(0x80, 0x80, 0x80));
+    QPainter p(viewport());
+    const QRect dirty = e->rect();
+    p.fillRect(dirty, QColor(0x80, 0x80, 0x80));
+    const int count = std::min(static_cast<int>(tops_.size()), form_->report_.PageCount());
+    if (count == 0) return;
+    const qint64 top = Top();
+    const int left = horizontalScrollBar()->value();
     const auto hit = form_->CurrentHit();
-    for (int i = 0; i < static_cast<int>(tops_.size()) && i < form_->report_.PageCount(); ++i) {
-      const QRect r = PageRect(i);
-      if (!r.adjusted(0, 0, 4, 4).intersects(e->rect())) continue;
+    // From the page above the first one in view: its shadow may reach down.
+    for (int i = std::max(0, PageAt(top + dirty.top()) - 1); i < count; ++i) {
+      const qint64 y = tops_[static_cast<size_t>(i)] - top;
+      if (y > dirty.bottom()) break;
+      const QRect r(QPoint(PageLeft(i) - left, static_cast<int>(y)), PageSize(i));
+      if (!r.adjusted(0, 0, 4, 4).intersects(dirty)) continue;
       p.fillRect(r.translated(4, 4), QColor(0x40, 0x40, 0x40));
       p.save();
       p.translate(r.topLeft());
@@ -87,9 +130,45 @@ class PageView : public QWidget {
     }
   }
 
+  void resizeEvent(QResizeEvent*) override { UpdateBars(); }
+
+  void scrollContentsBy(int, int) override { viewport()->update(); }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Home) {
+      form_->ShowPage(0);
+    } else if (e->key() == Qt::Key_End) {
+      form_->ShowPage(form_->report_.PageCount() - 1);
+    } else {
+      QAbstractScrollArea::keyPressEvent(e);
+    }
+  }
+
  private:
+  // The steps of the scroll bar stay below this many.
+  static constexpr qint64 kMaxSteps = qint64(1) << 24;
+
+  qint64 Overflow() const { return std::max<qint64>(0, height_ - viewport()->height()); }
+
+  void UpdateBars() {
+    const QSize vp = viewport()->size();
+    const qint64 overflow = Overflow();
+    unit_ = std::max<qint64>(1, (overflow + kMaxSteps - 1) / kMaxSteps);
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, static_cast<int>((overflow + unit_ - 1) / unit_));
+    v->setPageStep(static_cast<int>(std::max<qint64>(1, vp.height() / unit_)));
+    v->setSingleStep(static_cast<int>(std::max<qint64>(1, 20 / unit_)));
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(0, std::max(0, width_ - vp.width()));
+    h->setPageStep(std::max(1, vp.width()));
+    h->setSingleStep(20);
+  }
+
   TfrPreviewForm* form_;
-  std::vector<int> tops_;
+  std::vector<qint64> tops_;
+  qint64 height_ = 0;
+  int width_ = 0;
+  qint64 unit_ = 1;
 };
 
 TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons buttons, TfrPreviewZoom zoom,
@@ -139,17 +218,12 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons butt
   }
   row->addStretch();
 
-  scroll_ = new QScrollArea(this);
-  scroll_->setBackgroundRole(QPalette::Dark);
-  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  scroll_->setWidgetResizable(false);
   view_ = new PageView(this);
-  scroll_->setWidget(view_);
-  layout->addWidget(scroll_, 1);
+  layout->addWidget(view_, 1);
   status_ = new QLabel(this);
   status_->setContentsMargins(8, 3, 8, 3);
   layout->addWidget(status_);
-  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdateStatus(); });
+  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdateStatus(); });
 
   zoomMode_ = zoom == pzOnePage ? ZoomMode::WholePage : ZoomMode::PageWidth;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -210,10 +284,10 @@ void TfrPreviewForm::ApplyZoom() {
     maxW = std::max(maxW, p.size.width());
     maxH = std::max(maxH, p.size.height());
   }
-  const double realScale = view_->logicalDpiX() / 25.4;  // pixels per mm at 100 %
-  const QSize vp = scroll_->viewport()->size();
-  const int sb = scroll_->verticalScrollBar()->sizeHint().width();
-  const double fitW = std::max(60.0, vp.width() - 2.0 * kGap - (scroll_->verticalScrollBar()->isVisible() ? 0 : sb)) /
+  const double realScale = view_->viewport()->logicalDpiX() / 25.4;  // pixels per mm at 100 %
+  const QSize vp = view_->viewport()->size();
+  const int sb = view_->verticalScrollBar()->sizeHint().width();
+  const double fitW = std::max(60.0, vp.width() - 2.0 * kGap - (view_->verticalScrollBar()->isVisible() ? 0 : sb)) /
                       (maxW * realScale);
   const double fitH = std::max(60.0, vp.height() - 2.0 * kGap) / (maxH * realScale);
   const int page = CurrentPage();
@@ -246,15 +320,19 @@ void TfrPreviewForm::SetZoomPercent(int percent) {
 
 int TfrPreviewForm::CurrentPage() const {
   if (report_.pages.empty() || !view_) return 0;
-  // The page at the middle of the view.
-  return view_->PageAt(scroll_->verticalScrollBar()->value() + scroll_->viewport()->height() / 2);
+  // At the end of the scroll range the last page is in view, however small
+  // the pages.
+  if (view_->AtEnd() && view_->verticalScrollBar()->maximum() > 0) return report_.PageCount() - 1;
+  return view_->PageAt(view_->Top() + view_->viewport()->height() / 2);
 }
 
 void TfrPreviewForm::ShowPage(int page) {
   if (report_.pages.empty()) return;
   page = std::clamp(page, 0, report_.PageCount() - 1);
-  scroll_->verticalScrollBar()->setValue(view_->PageRect(page).top() - kGap);
+  view_->ScrollTo(view_->PageTop(page) - kGap);
 }
+
+QAbstractScrollArea* TfrPreviewForm::PageArea() const { return view_; }
 
 std::optional<Hit> TfrPreviewForm::CurrentHit() const {
   if (hitIndex_ < 0 || hitIndex_ >= static_cast<int>(hits_.size())) return std::nullopt;
@@ -335,15 +413,20 @@ void TfrPreviewForm::PrintClick() {
   printer.setFullPage(true);
   printer.setPageLayout(PageLayoutOf(report_.pages.front()));
   if (!ReportDialogs().PrintDialog(printer, report_.PageCount(), this)) return;
-  int from = 1;
-  int to = report_.PageCount();
+  PrintOptions o;
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-    from = printer.fromPage();
-    to = printer.toPage() > 0 ? printer.toPage() : to;
+    o.from = printer.fromPage();
+    if (printer.toPage() > 0) o.to = printer.toPage();
   }
-  const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+  o.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
+  // A printer that makes the copies itself collates them as asked; for the
+  // others (a PDF file) every copy is printed here.
+  if (!printer.supportsMultipleCopies()) {
+    o.copies = std::max(1, printer.copyCount());
+    o.collate = printer.collateCopies();
+  }
   printer.setFullPage(true);
-  PaintPages(printer, report_, from, to, copies);
+  PaintPages(printer, report_, o);
 }
 
 void TfrPreviewForm::FindClick() {
@@ -354,7 +437,7 @@ void TfrPreviewForm::FindClick() {
   hits_ = FindAll(report_, rtl::FromAnsi(text));
   if (hits_.empty()) {
     hitIndex_ = -1;
-    view_->update();
+    view_->viewport()->update();
     UpdateStatus();
     vcl::MessageRequest m;
     m.title = "Rechercher";
@@ -371,15 +454,15 @@ void TfrPreviewForm::ShowHit() {
   const auto hit = CurrentHit();
   if (!hit) return;
   const PreparedText& t = report_.pages[static_cast<size_t>(hit->page)].items[static_cast<size_t>(hit->item)];
-  const QRect page = view_->PageRect(hit->page);
   const double s = view_->Scale();
-  const QPointF centre = page.topLeft() + t.rect.center() * s;
+  const QPointF centre = t.rect.center() * s;
   // The hit comes to the middle of the view.
-  const QSize vp = scroll_->viewport()->size();
-  scroll_->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()),
-                         std::max(kGap, std::min(static_cast<int>(t.rect.width() * s / 2) + kGap, vp.width() / 2 - 1)),
-                         std::max(kGap, vp.height() / 2 - 1));
-  view_->update();
+  const QSize vp = view_->viewport()->size();
+  view_->EnsureVisible(view_->PageLeft(hit->page) + static_cast<int>(centre.x()),
+                       view_->PageTop(hit->page) + static_cast<qint64>(centre.y()),
+                       std::max(kGap, std::min(static_cast<int>(t.rect.width() * s / 2) + kGap, vp.width() / 2 - 1)),
+                       std::max(kGap, vp.height() / 2 - 1));
+  view_->viewport()->update();
   UpdateStatus();
 }
 
@@ -397,7 +480,8 @@ std::string TfrPreviewForm::HelpText() const {
          "passe \xE0 l'occurrence suivante (Ctrl+F).";
   if (shown_ & pbHelp) s += "\nAide : affiche ce texte (F1).";
   if (shown_ & pbExit) s += "\nFermer : ferme l'aper\xE7u (\xC9" "chap).";
-  s += "\n\nLa molette de la souris et les barres de d\xE9" "filement font d\xE9" "filer les pages.";
+  s += "\n\nLa molette de la souris et les barres de d\xE9" "filement font d\xE9" "filer les pages ; les touches "
+       "D\xE9" "but et Fin m\xE8nent \xE0 la premi\xE8re et \xE0 la derni\xE8re page.";
   return s;
 }
 

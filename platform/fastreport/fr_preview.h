@@ -1,6 +1,7 @@
 // The preview window: the prepared pages one below the other, and a tool
 // bar of buttons to zoom, load and save prepared reports, print, find a
-// text, get help and leave.
+// text, get help and leave. Only the pages in view are painted, so a report
+// of any length scrolls to its last page.
 #pragma once
 
 #include <QDialog>
@@ -11,9 +12,9 @@
 
 #include "platform/fastreport/fr_prepared.h"
 
+class QAbstractScrollArea;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QToolButton;
 
 namespace fr {
@@ -60,9 +61,14 @@ class TfrPreviewForm : public QDialog {
 
   // 1 shows the pages at their real size.
   double ZoomFactor() const { return zoom_; }
-  // The page in the middle of the view, from 0.
+  // The page in the middle of the view, from 0; the last page once the view
+  // is scrolled to the end.
   int CurrentPage() const;
+  // Brings a page's top to the top of the view (Home and End go to the
+  // first and last page).
   void ShowPage(int page);
+  // The scrolled area that shows the pages.
+  QAbstractScrollArea* PageArea() const;
   // The hit of the last search, if any.
   std::optional<Hit> CurrentHit() const;
   // The status line: page, zoom, search.
@@ -92,7 +98,6 @@ class TfrPreviewForm : public QDialog {
   TfrPreviewButtons shown_;
   std::vector<std::pair<TfrPreviewButton, QToolButton*>> buttons_;
   QMenu* zoomMenu_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
   class PageView* view_ = nullptr;
   QLabel* status_ = nullptr;
   ZoomMode zoomMode_ = ZoomMode::PageWidth;

@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -79,9 +87,9 @@ TEST_F(PreviewTest, SevenButtonsAndNoOther) {
 
 TEST_F(PreviewTest, ZoomChoices) {
   auto f = Open();
-  auto* scroll = f->findChild<QScrollArea*>();
+  auto* scroll = f->PageArea();
   const int viewport = scroll->viewport()->width();
-  const double pageWidth = 210 * scroll->widget()->logicalDpiX() / 25.4;
+  const double pageWidth = 210 * scroll->viewport()->logicalDpiX() / 25.4;
   EXPECT_NEAR(f->ZoomFactor() * pageWidth, viewport - 32, 2);
   QStringList choices;
   for (QAction* a : f->ZoomMenu()->actions())
@@ -92,7 +100,7 @@ TEST_F(PreviewTest, ZoomChoices) {
   EXPECT_DOUBLE_EQ(f->ZoomFactor(), 1.0);
   EXPECT_TRUE(f->StatusText().contains(QStringLiteral("Zoom 100")));
   f->SetZoomWholePage();
-  const double pageHeight = 297 * scroll->widget()->logicalDpiY() / 25.4;
+  const double pageHeight = 297 * scroll->viewport()->logicalDpiY() / 25.4;
   EXPECT_LE(f->ZoomFactor() * pageHeight, scroll->viewport()->height() - 32 + 1);
   f->SetZoomPercent(200);
   f->resize(1000, 700);
@@ -211,6 +219,126 @@ TEST_F(PreviewTest, PrintGoesThroughThePrintDialog) {
   EXPECT_TRUE(text.contains(QStringLiteral("Brest")));
   EXPECT_FALSE(text.contains(QStringLiteral("Caen")));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The pages of a PDF file of the three-page report, in their order: 1 for
+// the page that holds "Caen", 2 for "Brest", 3 for "Nice", 0 for another.
+std::vector<int> PrintedPages(const std::string& pdf) {
+  QStringList sheets = PdfText(pdf).split(QLatin1Char('\f'));
+  if (!sheets.isEmpty() && sheets.last().trimmed().isEmpty()) sheets.removeLast();
+  std::vector<int> out;
+  for (const QString& sheet : sheets)
+    out.push_back(sheet.contains(QStringLiteral("Caen"))    ? 1
+                  : sheet.contains(QStringLiteral("Brest")) ? 2
+                  : sheet.contains(QStringLiteral("Nice"))  ? 3
+                                                            : 0);
+  return out;
+}
+
+TEST(PrintSequence, RangeOrderCopiesAndCollation) {
+  struct Case {
+    const char* name;
+    fr::PrintOptions options;
+    std::vector<int> pages;  // from 0
+  };
+  const Case cases[] = {
+      {"all", {}, {0, 1, 2}},
+      {"reverse", {1, 3, 1, true, true}, {2, 1, 0}},
+      {"two collated", {1, 3, 2, true, false}, {0, 1, 2, 0, 1, 2}},
+      {"two not collated", {1, 3, 2, false, false}, {0, 0, 1, 1, 2, 2}},
+      {"two not collated reverse", {1, 3, 2, false, true}, {2, 2, 1, 1, 0, 0}},
+      {"two collated reverse", {1, 3, 2, true, true}, {2, 1, 0, 2, 1, 0}},
+      {"range reverse not collated", {2, 3, 3, false, true}, {2, 2, 2, 1, 1, 1}},
+      {"range past the end", {2, 9, 1, true, false}, {1, 2}},
+      {"empty range", {3, 2, 2, true, false}, {}},
+      {"no copy", {1, 3, 0, true, false}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fr::PrintSequence(3, c.options), c.pages) << c.name;
+  EXPECT_TRUE(fr::PrintSequence(0, {}).empty());
+}
+
+// What the print dialog was asked, printed to a PDF file.
+TEST_F(PreviewTest, PrintHonoursCopiesCollationOrderAndRange) {
+  if (!HavePdfTools()) GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are needed";
+  struct Case {
+    const char* name;
+    int copies;
+    bool collate;
+    bool reverse;
+    int from, to;  // 0: all pages
+    std::vector<int> pages;
+  };
+  const Case cases[] = {
+      {"two copies, not collated, reverse", 2, false, true, 0, 0, {3, 3, 2, 2, 1, 1}},
+      {"two copies, collated", 2, true, false, 0, 0, {1, 2, 3, 1, 2, 3}},
+      {"two copies, not collated", 2, false, false, 0, 0, {1, 1, 2, 2, 3, 3}},
+      {"reverse", 1, true, true, 0, 0, {3, 2, 1}},
+      {"pages 2 to 3, reverse, three copies collated", 3, true, true, 2, 3, {3, 2, 3, 2, 3, 2}},
+  };
+  auto f = Open();
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string pdf = dir.File("copies" + std::to_string(++n) + ".pdf");
+    reports.onPrint = [&](QPrinter& printer, int) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(pdf));
+      printer.setCopyCount(c.copies);
+      printer.setCollateCopies(c.collate);
+      printer.setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+      if (c.from > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(c.from, c.to);
+      }
+      return true;
+    };
+    f->PrintClick();
+    EXPECT_EQ(PrintedPages(pdf), c.pages) << c.name;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The system's print dialog, as the preview opens it: output to a PDF file
+// at the path typed in, two copies, not collated, last page first.
+TEST_F(PreviewTest, SystemPrintDialogPrintsToTheFileItNames) {
+  if (!HavePdfTools()) GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are needed";
+  auto f = Open();
+  const std::string pdf = dir.File("dialogue.pdf");
+  bool driven = false;
+  bool offersPaper = true;
+  reports.onPrint = [&](QPrinter& printer, int pageCount) {
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      offersPaper = dlg->testOption(QAbstractPrintDialog::PrintShowPageSize);
+      auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
+      auto* file = dlg->findChild<QLineEdit*>(QStringLiteral("filename"));
+      auto* copies = dlg->findChild<QSpinBox*>(QStringLiteral("copies"));
+      auto* collate = dlg->findChild<QCheckBox*>(QStringLiteral("collate"));
+      auto* reverse = dlg->findChild<QCheckBox*>(QStringLiteral("reverse"));
+      auto* box = dlg->findChild<QDialogButtonBox*>();
+      if (!printers || !file || !copies || !collate || !reverse || !box) {
+        dlg->reject();
+        return;
+      }
+      // The file entry comes last, when the dialog offers it.
+      const int last = printers->count() - 1;
+      if (last >= 0 && printers->itemText(last).contains(QStringLiteral("PDF"))) printers->setCurrentIndex(last);
+      file->setText(QString::fromStdString(pdf));
+      copies->setValue(2);
+      collate->setChecked(false);
+      reverse->setChecked(true);
+      driven = true;
+      box->button(QDialogButtonBox::Ok)->click();
+      // A dialog left open (a refused field) must not hang the test.
+      if (dlg->isVisible()) dlg->reject();
+    });
+    return fr::QtReportDialogs().PrintDialog(printer, pageCount, f.get());
+  };
+  f->Button(fr::pbPrint)->click();
+  ASSERT_TRUE(driven);
+  EXPECT_FALSE(offersPaper);  // every page prints on paper of its own size
+  EXPECT_EQ(PrintedPages(pdf), (std::vector<int>{3, 3, 2, 2, 1, 1}));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
 }
 
 TEST_F(PreviewTest, LandscapePagesPrintOnLandscapePaper) {
