@@ -49,6 +49,9 @@ void TKorF_Pgr::ReglagesEtMiseAJour() {
   }
 
   if (Nepasvrifierlamisejour1->isChecked()) return;
+  // A build without an update site asks nothing, and prepares nothing for
+  // it: the HTTP library is not even opened.
+  if (SiteMaj.empty()) return;
   const std::string index = SiteMaj + "/arbitrage/index.html";
   if (!VerifPage(index)) return;
   if (VerifPage(SiteMaj + "/arbitrage/Korvane_" + NumVersion + ".html")) return;

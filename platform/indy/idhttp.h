@@ -1,4 +1,5 @@
-// The HTTP client component: one GET at a time, on libcurl.
+// The HTTP client component: one GET at a time, on libcurl, which is opened
+// at the first request only (a run that sends none never loads it).
 #pragma once
 
 #include <string>
@@ -36,6 +37,13 @@ class EIdSocketError : public EIdException {
 int DefaultTimeout();
 // Changes it for the clients made afterwards (tests shorten it).
 void SetDefaultTimeout(int ms);
+
+// The HTTP library that the next request opens ("libcurl.so.4"); tests name
+// a missing one. A library that can't be
+// opened makes every request fail with EIdSocketError, sending nothing.
+void SetHttpLibrary(const std::string& name);
+// How many times the client has tried to open the library in this process.
+int HttpLibraryLoads();
 
 class TIdHTTP {
  public:

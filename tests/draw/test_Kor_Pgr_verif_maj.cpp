@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "Kor_dec.h"
 #include "platform/indy/idhttp.h"
@@ -24,6 +25,15 @@ std::string Request(const std::string& path, const std::string& hostPort) {
 std::string Message(const std::string& index) {
   return "Il \xE9xiste une nouvelle version d'Selvo_Dar\n\n    qui peut \xEAtre t\xE9l\xE9" "charg\xE9" "e sur :\n\n" +
          index + "\n\n  n'oubliez pas d'arr\xEAter Selvo_Dar \n\n            avant installation.";
+}
+
+// Whether the HTTP library is mapped into this process.
+bool HttpLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
 }
 
 Reply Ok() { return LocalHttpServer::Status(200, "OK"); }
@@ -95,14 +105,46 @@ TEST(IdHTTP, RefusedRepliesRaiseWithTheirStatus) {
 TEST(IdHTTP, AddressWithoutPlainHttpHostSendsNothing) {
   LocalHttpServer server;
   const std::string hostPort = server.HostPort();
-  for (const std::string& url : {std::string(kIndex), "https://" + hostPort + kIndex, "ftp://" + hostPort + kIndex,
-                                 "http://user:mot@" + hostPort + kIndex, std::string("http:///x")}) {
+  const int loads = indy::HttpLibraryLoads();
+  for (const std::string& url :
+       {std::string(kIndex), std::string(), "https://" + hostPort + kIndex, "ftp://" + hostPort + kIndex,
+        "http://user:mot@" + hostPort + kIndex, "http://:mot@" + hostPort + kIndex, std::string("http:///x"),
+        std::string("http://"), std::string("http:/") + hostPort + kIndex, "//" + hostPort + kIndex}) {
     indy::TIdHTTP http;
     EXPECT_THROW(http.Get(url), indy::EIdSocketError) << url;
     EXPECT_FALSE(http.ReplyReceived()) << url;
     EXPECT_EQ(http.ResponseCode(), -1) << url;
   }
   EXPECT_TRUE(server.Requests().empty());
+  // Such an address is refused before the HTTP library is even opened.
+  EXPECT_EQ(indy::HttpLibraryLoads(), loads);
+}
+
+TEST(IdHTTP, SchemeIsCaseBlind) {
+  LocalHttpServer server;
+  server.On(kIndex, Ok());
+  indy::TIdHTTP http;
+  http.Get("HTTP://" + server.HostPort() + kIndex);
+  EXPECT_EQ(http.ResponseCode(), 200);
+}
+
+// A missing HTTP library makes every request fail quietly, as an
+// unreachable site does; a library found later serves again.
+TEST(IdHTTP, MissingLibraryFailsTheRequestWithoutSendingIt) {
+  LocalHttpServer server;
+  server.On(kIndex, Ok());
+  indy::SetHttpLibrary("libcurl-absente.so.4");
+  for (int i = 0; i < 2; ++i) {
+    indy::TIdHTTP http;
+    EXPECT_THROW(http.Get(server.Base() + kIndex), indy::EIdSocketError);
+    EXPECT_FALSE(http.ReplyReceived());
+    EXPECT_EQ(http.ResponseCode(), -1);
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  indy::SetHttpLibrary("libcurl.so.4");
+  indy::TIdHTTP http;
+  EXPECT_EQ(http.Get(server.Base() + kIndex), "<html></html>");
+  EXPECT_EQ(server.Paths(), std::vector<std::string>{kIndex});
 }
 
 // ---------------------------------------------------------------------------
@@ -229,12 +271,39 @@ TEST_F(UpdateTest, UnreachableSiteShowsNothing) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(UpdateTest, EmptySiteSendsNothing) {
+TEST_F(UpdateTest, EmptySiteSendsNothingAndLoadsNoHttpLibrary) {
   SiteMaj.clear();
+  const int loads = indy::HttpLibraryLoads();
   Start();
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_FALSE(window->IdHTTP1.ReplyReceived());
   EXPECT_EQ(window->IdHTTP1.ResponseCode(), -1);
+  EXPECT_EQ(indy::HttpLibraryLoads(), loads);
+  // Nothing of the program links the library: unless an earlier test of
+  // this process has sent a request, it is not mapped at all.
+  if (loads == 0) EXPECT_FALSE(HttpLibraryMapped());
+}
+
+TEST_F(UpdateTest, SiteOpensTheHttpLibraryAtTheFirstRequest) {
+  server.On(kIndex, Ok());
+  server.On(kVersion, LocalHttpServer::Status(404, "Not Found"));
+  const int loads = indy::HttpLibraryLoads();
+  Start();
+  EXPECT_EQ(server.Paths(), (std::vector<std::string>{kIndex, kVersion}));
+  EXPECT_EQ(Informations().size(), 1u);
+  EXPECT_TRUE(HttpLibraryMapped());
+  // Opened once at most, however many requests follow.
+  EXPECT_LE(indy::HttpLibraryLoads(), loads + 1);
+}
+
+TEST_F(UpdateTest, MissingHttpLibraryShowsNothing) {
+  server.On(kIndex, Ok());
+  indy::SetHttpLibrary("libcurl-absente.so.4");
+  Start();
+  indy::SetHttpLibrary("libcurl.so.4");
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
 }
 
 }  // namespace
