@@ -5,242 +5,173 @@
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
-#include <set>
-#include <vector>
-
-// The settings files hold single-byte texts: no conversion at all. The
-// library's template code is compiled here, for this one use.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <new>
 
 #include "platform/rtl/ansi.h"
-#include "platform/vcl/classes.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/textfile.h"
 
 namespace vcl {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Reading: the parser of the SimpleIni library.
-
-// The parser's settings: names found whatever their case, the first of
-// several values of one key counts, no multi-line values, a value in double
-// quotes loses them.
-void Configure(CSimpleIniA& ini) {
-  ini.SetUnicode(false);
-  ini.SetMultiKey(true);
-  ini.SetMultiLine(false);
-  ini.SetQuotes(true);
-  ini.SetSpaces(false);
-}
-
-bool Parse(const std::string& bytes, CSimpleIniA& ini) {
-  Configure(ini);
-  return ini.LoadData(bytes.data(), bytes.size()) >= 0;
-}
-
-// The whole file; false when it is missing or can't be read.
-bool ReadWhole(const std::string& path, std::string& bytes) {
-  try {
-    bytes = ReadFileBytes(path);
-    return true;
-  } catch (const rtl::Exception&) {
-    return false;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Writing: the value of one key is changed in place, every other byte stays.
-// The scan below sees lines exactly as the parser above does (a line ends at
-// CR LF, CR or LF; blanks and tabs before a line are skipped; ";" and "#"
-// start comment lines; "[name]" starts a section; "key=value" with blanks
-// around key and value dropped; a line without "=" or with an empty key
-// counts for nothing; a NUL byte ends the text; a UTF-8 byte-order mark at
-// the start is skipped).
+// The one reading of a settings file's lines, for reads and writes alike.
+//
+// The text ends at the first NUL byte; a UTF-8 byte-order mark at its start
+// is skipped. Lines end at CR LF, CR or LF. Blanks and tabs before a line
+// don't count. A line that starts with ";" or "#" is a comment. "[name]"
+// starts a section (blanks around the name dropped; a line with "[" and no
+// "]" counts for nothing). "key=value" gives a value to a key of the current
+// section, blanks around key and value dropped; a line without "=" counts
+// for nothing. Keys before the first section belong to the section "".
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-struct Line {
-  enum Kind { Other, Section, Key } kind = Other;
-  size_t end = 0;   // end of the line's text, before its line break
-  size_t next = 0;  // start of the next line
+struct Entry {
+  enum Kind { Section, Key } kind;
   std::string_view name;
-  size_t valueBegin = 0, valueEnd = 0;
+  size_t valueBegin, valueEnd;  // the value, blanks around it excluded (keys)
+  size_t lineEnd;               // the end of the line's text
+  size_t next;                  // the start of the next line
 };
 
-std::vector<Line> ScanLines(const std::string& data) {
-  std::vector<Line> lines;
-  size_t pos = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  size_t stop = data.find('\0', pos);
-  if (stop == std::string::npos) stop = data.size();
-  while (pos < stop) {
-    Line l;
-    size_t e = pos;
-    while (e < stop && data[e] != '\r' && data[e] != '\n') ++e;
-    l.end = e;
-    l.next = e;
-    if (e < stop) {
-      l.next = e + 1;
-      if (data[e] == '\r' && l.next < stop && data[l.next] == '\n') ++l.next;
+template <class F>
+void ForEachEntry(std::string_view text, F&& entry) {
+  size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  const size_t size = text.size();
+  const char* const t = text.data();
+  while (pos < size) {
+    const void* brk = nullptr;
+    {
+      // The line's end: the first CR or LF.
+      const char* p = t + pos;
+      const char* const stop = t + size;
+      while (p < stop && *p != '\r' && *p != '\n') ++p;
+      brk = p;
     }
-    size_t t = pos;
-    while (t < e && IsBlank(data[t])) ++t;
-    if (t < e && data[t] == '[') {
-      size_t b = t + 1;
-      while (b < e && IsBlank(data[b])) ++b;
-      const size_t close = data.find(']', b);
-      if (close != std::string::npos && close < e) {
-        size_t ne = close;
-        while (ne > b && IsBlank(data[ne - 1])) --ne;
-        l.kind = Line::Section;
-        l.name = std::string_view(data).substr(b, ne - b);
+    const size_t e = static_cast<size_t>(static_cast<const char*>(brk) - t);
+    size_t next = e;
+    if (e < size) {
+      next = e + 1;
+      if (t[e] == '\r' && next < size && t[next] == '\n') ++next;
+    }
+    size_t b = pos;
+    while (b < e && IsBlank(t[b])) ++b;
+    if (b < e && t[b] == '[') {
+      size_t nb = b + 1;
+      while (nb < e && IsBlank(t[nb])) ++nb;
+      const void* close = std::memchr(t + nb, ']', e - nb);
+      if (close) {
+        size_t ne = static_cast<size_t>(static_cast<const char*>(close) - t);
+        while (ne > nb && IsBlank(t[ne - 1])) --ne;
+        if (!entry(Entry{Entry::Section, text.substr(nb, ne - nb), 0, 0, e, next})) return;
       }
-    } else if (t < e && data[t] != ';' && data[t] != '#') {
-      const size_t eq = data.find('=', t);
-      if (eq != std::string::npos && eq < e && eq > t) {
-        size_t ke = eq;
-        while (ke > t && IsBlank(data[ke - 1])) --ke;
-        size_t vb = eq + 1;
-        while (vb < e && IsBlank(data[vb])) ++vb;
-        size_t ve = e;
-        while (ve > vb && IsBlank(data[ve - 1])) --ve;
-        l.kind = Line::Key;
-        l.name = std::string_view(data).substr(t, ke - t);
-        l.valueBegin = vb;
-        l.valueEnd = ve;
+    } else if (b < e && t[b] != ';' && t[b] != '#') {
+      if (const void* eqp = std::memchr(t + b, '=', e - b)) {
+        const size_t eq = static_cast<size_t>(static_cast<const char*>(eqp) - t);
+        if (eq > b) {
+          size_t ke = eq;
+          while (ke > b && IsBlank(t[ke - 1])) --ke;
+          size_t vb = eq + 1;
+          while (vb < e && IsBlank(t[vb])) ++vb;
+          size_t ve = e;
+          while (ve > vb && IsBlank(t[ve - 1])) --ve;
+          if (!entry(Entry{Entry::Key, text.substr(b, ke - b), vb, ve, e, next})) return;
+        }
       }
     }
-    lines.push_back(l);
-    pos = l.next;
+    pos = next;
   }
-  return lines;
 }
 
-// The line break that the file already uses, CR LF for a new file.
-std::string LineBreak(const std::string& data) {
-  const size_t p = data.find_first_of("\r\n");
-  if (p == std::string::npos) return "\r\n";
-  if (data[p] == '\n') return "\n";
-  return (p + 1 < data.size() && data[p + 1] == '\n') ? "\r\n" : "\r";
-}
+// Where a key of a section stands in a text.
+struct Place {
+  bool found = false;
+  size_t valueBegin = 0, valueEnd = 0;  // the key's first value
+  // Without the key: the line after which it is added (the last key of the
+  // section's first block, or its "[section]" line), or none.
+  bool sectionFound = false;
+  size_t addAfterEnd = 0, addAfterNext = 0;
+};
 
-// The file's content with the key set to the value.
-std::string EditValue(const std::string& data, std::string_view section, std::string_view ident,
-                      std::string_view value) {
-  const std::vector<Line> lines = ScanLines(data);
-  std::string_view current;  // keys before any section have none
+Place Find(std::string_view text, std::string_view section, std::string_view ident) {
+  Place place;
   bool inSection = section.empty();
-  const Line* sectionLine = nullptr;  // the first "[section]" line
-  const Line* lastOfSection = nullptr;  // its last key, or itself
-  bool firstBlock = false;
-  for (const Line& l : lines) {
-    if (l.kind == Line::Section) {
-      current = l.name;
-      inSection = rtl::SameText(current, section);
-      firstBlock = inSection && !sectionLine;
+  bool firstBlock = inSection;
+  if (inSection) place.sectionFound = true;
+  ForEachEntry(text, [&](const Entry& en) {
+    if (en.kind == Entry::Section) {
+      inSection = rtl::SameText(en.name, section);
+      firstBlock = inSection && !place.sectionFound;
       if (firstBlock) {
-        sectionLine = &l;
-        lastOfSection = &l;
+        place.sectionFound = true;
+        place.addAfterEnd = en.lineEnd;
+        place.addAfterNext = en.next;
       }
-    } else if (l.kind == Line::Key && inSection) {
-      if (rtl::SameText(l.name, ident)) {
-        std::string out = data;
-        out.replace(l.valueBegin, l.valueEnd - l.valueBegin, value);
-        return out;
-      }
-      if (firstBlock) lastOfSection = &l;
+      return true;
     }
-  }
-  const std::string nl = LineBreak(data);
-  const std::string entry = std::string(ident) + "=" + std::string(value) + nl;
-  if (lastOfSection) {
-    // At the end of the section's first block, after its last key.
-    std::string out = data;
-    const size_t at = lastOfSection->next;
-    out.insert(at, lastOfSection->next == lastOfSection->end ? nl + entry : entry);
+    if (!inSection) return true;
+    if (rtl::SameText(en.name, ident)) {
+      place.found = true;
+      place.valueBegin = en.valueBegin;
+      place.valueEnd = en.valueEnd;
+      return false;
+    }
+    if (firstBlock) {
+      place.addAfterEnd = en.lineEnd;
+      place.addAfterNext = en.next;
+    }
+    return true;
+  });
+  return place;
+}
+
+// The line break that the text already uses, CR LF for a new file.
+std::string LineBreak(std::string_view text) {
+  const size_t p = text.find_first_of("\r\n");
+  if (p == std::string_view::npos) return "\r\n";
+  if (text[p] == '\n') return "\n";
+  return (p + 1 < text.size() && text[p + 1] == '\n') ? "\r\n" : "\r";
+}
+
+// The text with the key set to the value, every other byte kept: the value
+// replaced where the key stands, else the key added at the end of the
+// section's first block, else the section and the key added at the end.
+std::string EditValue(std::string_view text, std::string_view section, std::string_view ident,
+                      std::string_view value) {
+  const Place at = Find(text, section, ident);
+  std::string out;
+  if (at.found) {
+    out.reserve(text.size() - (at.valueEnd - at.valueBegin) + value.size());
+    out.append(text.substr(0, at.valueBegin)).append(value).append(text.substr(at.valueEnd));
     return out;
   }
-  std::string out = data;
-  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += nl;
-  if (!out.empty()) out += nl;
-  out += "[" + std::string(section) + "]" + nl + entry;
+  const std::string nl = LineBreak(text);
+  std::string entry;
+  entry.append(ident).append("=").append(value).append(nl);
+  if (at.sectionFound) {
+    const size_t pos = at.addAfterNext;
+    out.reserve(text.size() + entry.size() + nl.size());
+    out.append(text.substr(0, pos));
+    // A last line without its line break gets one first.
+    if (at.addAfterNext == at.addAfterEnd && pos > 0) out.append(nl);
+    out.append(entry).append(text.substr(pos));
+    return out;
+  }
+  out.reserve(text.size() + section.size() + entry.size() + 3 * nl.size() + 2);
+  out.append(text);
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(nl);
+  if (!out.empty()) out.append(nl);
+  out.append("[").append(section).append("]").append(nl).append(entry);
   return out;
 }
 
-// Every section and every value as the parser sees them, names in lower case.
-struct Content {
-  std::set<std::string> sections;
-  std::map<std::pair<std::string, std::string>, std::vector<std::string>> values;
-  bool operator==(const Content&) const = default;
-};
-
-Content Dump(const CSimpleIniA& ini) {
-  Content c;
-  CSimpleIniA::TNamesDepend sections;
-  ini.GetAllSections(sections);
-  for (const auto& s : sections) {
-    c.sections.insert(rtl::LowerCaseAscii(s.pItem));
-    CSimpleIniA::TNamesDepend keys;
-    ini.GetAllKeys(s.pItem, keys);
-    for (const auto& k : keys) {
-      CSimpleIniA::TNamesDepend vals;
-      ini.GetAllValues(s.pItem, k.pItem, vals);
-      vals.sort(CSimpleIniA::Entry::LoadOrder());
-      auto& v = c.values[{rtl::LowerCaseAscii(s.pItem), rtl::LowerCaseAscii(k.pItem)}];
-      for (const auto& x : vals) v.emplace_back(x.pItem);
-    }
-  }
-  return c;
-}
-
-// What the file must read as once the key holds the value.
-Content Expected(const std::string& data, std::string_view section, std::string_view ident,
-                 std::string_view value) {
-  CSimpleIniA ini;
-  Parse(data, ini);
-  Content c = Dump(ini);
-  c.sections.insert(rtl::LowerCaseAscii(section));
-  auto& v = c.values[{rtl::LowerCaseAscii(section), rtl::LowerCaseAscii(ident)}];
-  if (v.empty())
-    v.emplace_back(value);
-  else
-    v.front() = std::string(value);
-  return c;
-}
-
-// The new content of the file. The edit in place reads back right for every
-// file that a person or a program writes; a file that the parser sees
-// otherwise (stray bytes, a NUL byte) is written out afresh from what the
-// parser read, so that the value always reads back as written.
-std::string NewContent(const std::string& data, std::string_view section, std::string_view ident,
-                       std::string_view value) {
-  // A value can't hold a line break.
-  std::string v(value);
-  for (char& c : v)
-    if (c == '\r' || c == '\n') c = ' ';
-  std::string out = EditValue(data, section, ident, v);
-  const Content expected = Expected(data, section, ident, v);
-  CSimpleIniA check;
-  if (Parse(out, check) && Dump(check) == expected) return out;
-
-  CSimpleIniA ini;
-  Parse(data, ini);
-  const std::string s(section), k(ident);
-  ini.SetValue(s.c_str(), k.c_str(), v.c_str(), nullptr, true);
-  out.clear();
-  ini.Save(out);
-  return out;
-}
-
-// Replaces the whole file, or creates it, refusing as the system would.
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  try {
-    WriteFileAtomic(path, bytes);
-  } catch (const rtl::Exception&) {
-    throw rtl::EIniFileException(path);
-  }
+// The value of a key as the reader gives it: a value in double quotes loses
+// them.
+std::string_view Unquoted(std::string_view v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+  return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,13 +266,16 @@ DateFormat CurrentDateFormat() {
 // ---------------------------------------------------------------------------
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident, const std::string& def) const {
-  std::string bytes;
-  if (!ReadWhole(fileName_, bytes)) return def;
-  CSimpleIniA ini;
-  if (!Parse(bytes, ini)) return def;
-  const std::string s(section), k(ident);
-  const char* v = ini.GetValue(s.c_str(), k.c_str(), nullptr);
-  return v ? std::string(v) : def;
+  // A read never fails: whatever goes wrong (no file, no memory) gives the
+  // default.
+  try {
+    const std::string text = ReadFileBytes(fileName_);
+    const Place at = Find(text, section, ident);
+    if (!at.found) return def;
+    return std::string(Unquoted(std::string_view(text).substr(at.valueBegin, at.valueEnd - at.valueBegin)));
+  } catch (...) {
+    return def;
+  }
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int def) const {
@@ -354,16 +288,37 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 }
 
 rtl::TDateTime TIniFile::ReadDate(std::string_view section, std::string_view ident, rtl::TDateTime def) const {
-  rtl::TDateTime v = def;
-  return TryStrToDate(ReadString(section, ident, std::string()), v) ? v : def;
+  try {
+    rtl::TDateTime v = def;
+    return TryStrToDate(ReadString(section, ident, std::string()), v) ? v : def;
+  } catch (...) {
+    return def;
+  }
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-  std::string bytes;
-  // A file that is there but can't be read is not overwritten.
-  struct stat st {};
-  if (!ReadWhole(fileName_, bytes) && ::stat(fileName_.c_str(), &st) == 0) throw rtl::EIniFileException(fileName_);
-  WriteWhole(fileName_, NewContent(bytes, section, ident, value));
+  // Every failure, lack of memory included, is the settings file's write
+  // error, and the file is then unchanged.
+  try {
+    std::string text;
+    try {
+      text = ReadFileBytes(fileName_);
+    } catch (const rtl::EFOpenError&) {
+      // A file that is there but can't be read is not overwritten.
+      struct stat st {};
+      if (::stat(fileName_.c_str(), &st) == 0) throw;
+    }
+    // A value can't hold a line break, nor the NUL byte that would end the
+    // text.
+    std::string v(value);
+    for (char& c : v)
+      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    // Only the text before a NUL byte is read, and changed; the bytes from
+    // the NUL on stay as they are.
+    WriteFileHead(fileName_, text.size(), EditValue(text, section, ident, v));
+  } catch (...) {
+    throw rtl::EIniFileException(fileName_);
+  }
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view ident, int value) {
@@ -375,7 +330,13 @@ void TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
 }
 
 void TIniFile::WriteDate(std::string_view section, std::string_view ident, rtl::TDateTime value) {
-  WriteString(section, ident, DateToStr(value));
+  std::string text;
+  try {
+    text = DateToStr(value);
+  } catch (...) {
+    throw rtl::EIniFileException(fileName_);
+  }
+  WriteString(section, ident, text);
 }
 
 bool TryStrToInt(std::string_view text, int& value) {
@@ -428,10 +389,93 @@ std::string DateToStr(rtl::TDateTime value) {
   return rtl::ToAnsi(f.locale.toString(rtl::DateTimeToDate(value), f.pattern));
 }
 
+namespace {
+
+// A year of one or two digits, as typed by hand, is taken in the hundred
+// years that begin 50 years before the current year (in 2026: 76 is 1976,
+// 75 is 2075, 26 is 2026).
+int WindowedYear(int twoDigits) {
+  const int base = rtl::Today().year() - 50;
+  int year = base / 100 * 100 + twoDigits;
+  if (year < base) year += 100;
+  return year;
+}
+
+// Reads a date in a numeric short date format (days, months and years in
+// digits, in the pattern's order, with its separators), leniently as to the
+// number of digits: one or two for the day and the month, one, two or four
+// for the year. False for a pattern with names of months or days.
+bool ReadNumericDate(std::string_view text, const QString& pattern, QDate& date) {
+  int day = -1, month = -1, year = -1;
+  size_t pos = 0;
+  auto literal = [&](const QString& lit) {
+    const std::string bytes = rtl::ToAnsi(lit);
+    if (text.substr(pos, bytes.size()) != bytes) return false;
+    pos += bytes.size();
+    return true;
+  };
+  QString pending;  // literal text of the pattern not yet matched
+  for (qsizetype i = 0; i < pattern.size();) {
+    const QChar ch = pattern[i];
+    if (ch == QLatin1Char('\'')) {
+      // Quoted text; '' stands for one quote.
+      if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
+        pending += ch;
+        i += 2;
+        continue;
+      }
+      for (++i; i < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('\'')) {
+          if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
+            pending += pattern[i++];
+            continue;
+          }
+          ++i;
+          break;
+        }
+        pending += pattern[i];
+      }
+      continue;
+    }
+    if (ch != QLatin1Char('d') && ch != QLatin1Char('M') && ch != QLatin1Char('y')) {
+      pending += ch;
+      ++i;
+      continue;
+    }
+    qsizetype j = i;
+    while (j < pattern.size() && pattern[j] == ch) ++j;
+    if (ch != QLatin1Char('y') && j - i > 2) return false;  // a name, not a number
+    if (!literal(pending)) return false;
+    pending.clear();
+    size_t digits = 0;
+    int n = 0;
+    while (pos < text.size() && digits < 4 && text[pos] >= '0' && text[pos] <= '9') {
+      n = n * 10 + (text[pos++] - '0');
+      ++digits;
+    }
+    if (ch == QLatin1Char('y')) {
+      if (year >= 0 || (digits != 1 && digits != 2 && digits != 4)) return false;
+      year = digits == 4 ? n : WindowedYear(n);
+    } else {
+      if (digits < 1 || digits > 2) return false;
+      int& field = ch == QLatin1Char('d') ? day : month;
+      if (field >= 0) return false;
+      field = n;
+    }
+    i = j;
+  }
+  if (!literal(pending) || pos != text.size() || day < 0 || month < 0 || year < 0) return false;
+  date = QDate(year, month, day);
+  return date.isValid();
+}
+
+}  // namespace
+
 bool TryStrToDate(std::string_view text, rtl::TDateTime& value) {
   if (text.empty()) return false;
   const DateFormat f = CurrentDateFormat();
-  const QDate d = f.locale.toDate(rtl::FromAnsi(text), f.pattern);
+  QDate d;
+  if (!ReadNumericDate(text, f.pattern, d)) d = f.locale.toDate(rtl::FromAnsi(text), f.pattern);
   if (!d.isValid()) return false;
   value = rtl::DateToDateTime(d);
   return true;

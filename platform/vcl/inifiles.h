@@ -14,13 +14,16 @@ namespace vcl {
 
 // A settings file ("[section]" lines, then "key=value" lines). Every read
 // reads the file afresh and every write reaches the file at once: nothing is
-// kept open or cached between calls. Section and key names are found whatever
-// their case (ASCII letters); when a key occurs more than once, its first
-// occurrence counts. A write changes only the value of the one key (adding
-// the key, or the section and the key, when missing) and keeps every other
-// byte of the file; the new content replaces the file through a temporary
-// file, so that a failing write leaves the former file whole. Texts are
-// single-byte (Windows-1252) bytes, read and written as they stand.
+// kept open or cached between calls. Reads and writes see the lines in the
+// same one way: section and key names are found whatever their case (ASCII
+// letters); when a key occurs more than once, its first occurrence counts; a
+// NUL byte ends the text. A write changes only the value of the one key
+// (adding the key, or the section and the key, at the end of the text when
+// missing) and keeps every other byte of the file, those after a NUL byte
+// included; the file is replaced as WriteFileAtomic does, so that a failing
+// write leaves the former file whole. Texts are single-byte (Windows-1252)
+// bytes, read and written as they stand. Time and memory grow in proportion
+// to the file.
 class TIniFile {
  public:
   // Keeps the path; touches no file.
@@ -29,7 +32,7 @@ class TIniFile {
   const std::string& FileName() const { return fileName_; }
 
   // The value, or `def` when the file, the section or the key is missing or
-  // the file can't be read. Blanks around the value don't count, and a value
+  // the file can't be read. Reads never fail. Blanks around the value don't count, and a value
   // in double quotes loses them.
   std::string ReadString(std::string_view section, std::string_view ident, const std::string& def) const;
   // The value as an integer (see TryStrToInt), or `def` when it is missing,
@@ -69,7 +72,10 @@ QString ShortDateFormat();
 // Latin digits).
 std::string DateToStr(rtl::TDateTime value);
 // Reads a text written in the short date format; the whole text must be one
-// valid date. False, `value` unchanged, for anything else.
+// valid date. In a format of digits, days and months may have one or two
+// digits and years four, or one or two: such a year is taken in the hundred
+// years that begin 50 years before the current year (in 2026: "75" is 2075,
+// "76" is 1976). False, `value` unchanged, for anything else.
 bool TryStrToDate(std::string_view text, rtl::TDateTime& value);
 
 // The locale whose date format is used: the system's unless one is set

@@ -22,9 +22,15 @@ namespace vcl {
 // file that can't be opened (missing, access refused); opening never waits.
 int OpenForReading(const std::string& nativePath);
 
-// Reads a whole file as raw bytes. Raises EFOpenError when it can't be opened
-// for reading (missing, a folder, access refused).
+// Reads a text file: its raw bytes up to the first NUL byte, which ends the
+// text. The file is read piece by piece and nothing after the NUL is read or
+// held, however large the file. Raises EFOpenError when it can't be opened
+// for reading (missing, a folder, access refused) or read.
 std::string ReadFileBytes(const std::string& nativePath);
+
+// Reads a whole file, NUL bytes included, for files that are not text.
+// Raises EFOpenError as ReadFileBytes does.
+std::string ReadWholeFile(const std::string& nativePath);
 
 // Cuts a text into lines: a line ends at CR LF, at a lone CR or at a lone LF
 // (after a line end one CR, then one LF, is skipped, so LF CR gives an extra
@@ -108,12 +114,22 @@ void ForEachLine(std::string_view text, F&& line) {
 // opened or read.
 void ReadLineBlocks(const std::string& nativePath, const std::function<void(std::string_view)>& block);
 
-// Writes `bytes` as the whole new content of a file, through a
-// temporary file of the same folder that is renamed over the file once
-// complete, so the former file stays whole on any failure; an existing file
-// keeps its permissions, and a link is written through. Raises EFCreateError
-// when the file can't be created or may not be written, EWriteError when
-// writing fails.
+// Writes `bytes` as the whole new content of a file. Where the folder
+// allows it, the content goes to a temporary file beside the file that is
+// renamed over it once complete, so the former file stays whole on any
+// failure. Where no temporary file can be made there (a folder that can't be
+// written), or where the file has other hard links or an owner that the
+// temporary file can't be given, an existing file is written in place
+// instead, and a failure of that write puts the former content back. An
+// existing file keeps its permissions and owner, and a link is written
+// through. Raises EFCreateError when the file can't be created or may not be
+// written, EWriteError when writing fails.
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
+
+// The same for a file whose first `headSize` bytes are replaced by `head`,
+// every byte after them kept as it stands (a file without them is taken as
+// it is). The kept bytes are copied piece by piece, and a hole of a sparse
+// file stays a hole.
+void WriteFileHead(const std::string& nativePath, uint64_t headSize, std::string_view head);
 
 }  // namespace vcl

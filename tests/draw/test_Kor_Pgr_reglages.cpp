@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Day31Lapses", "[MiseAjour]\r\nNoValide=1\r\nDate=13/11/2026\r\n", false,
                   "[MiseAjour]\r\nNoValide=0\r\nDate=13/11/2026\r\n"},
         StartCase{"DateAfterToday", "[MiseAjour]\r\nNoValide=1\r\nDate=19/12/2026\r\n", true, nullptr},
+        StartCase{"DateTypedWithOneDigitDay", "[MiseAjour]\r\nNoValide=1\r\nDate=1/12/2026\r\n", true, nullptr},
+        StartCase{"DateTypedWithTwoDigitYear", "[MiseAjour]\r\nNoValide=1\r\nDate=14/12/26\r\n", true, nullptr},
         StartCase{"NamesInAnyCase", "[miseajour]\r\nnovalide=1\r\nDATE=14/12/2026\r\n", true, nullptr},
         StartCase{"OtherContentKeptOnLapse",
                   "; Korvane\r\n[Fen\xEAtre]\r\nGauche = 12  \r\n\r\n[MiseAjour]\r\nDate=01/06/2026\r\n"
@@ -182,6 +184,22 @@ TEST_F(SettingsTest, RefusedLapseWriteSkipsTheCheck) {
   EXPECT_EQ(Ini(), before) << "the next start judges the lapse again";
 }
 
+// A settings file that may be written in a folder that may not: the lapse is
+// written in the file itself.
+TEST_F(SettingsTest, LapseWrittenInPlaceInAReadOnlyFolder) {
+  dir.Write("Korvane.ini", "[MiseAjour]\r\nNoValide=1\r\nDate=01/01/2026\r\n");
+  ::chmod(dir.File("Korvane.ini").c_str(), 0666);
+  {
+    ReadOnlyFolder ro(dir.Path());
+    if (ro.StillWritable()) GTEST_SKIP() << "this process writes in a read-only folder";
+    Start();
+  }
+  EXPECT_TRUE(dialogs.ErrorTexts().empty());
+  EXPECT_FALSE(Checked());
+  EXPECT_EQ(Asked(), kIndexOnly);
+  EXPECT_EQ(Ini(), "[MiseAjour]\r\nNoValide=0\r\nDate=01/01/2026\r\n");
+}
+
 TEST_F(SettingsTest, RefusedCommandWrites) {
   // Switching on: the "Date" write fails, the mark stays off.
   Start();
@@ -200,7 +218,7 @@ TEST_F(SettingsTest, RefusedCommandWrites) {
   // still holds the option on.
   const std::string on = "[MiseAjour]\r\nNoValide=1\r\nDate=14/12/2026\r\n";
   dir.Write("Korvane.ini", on);
-  ::chmod(dir.File("Korvane.ini").c_str(), 0666);
+  ::chmod(dir.File("Korvane.ini").c_str(), 0444);
   Start();
   ASSERT_TRUE(Checked());
   {

@@ -2,6 +2,7 @@
 // as an unprivileged user while a refusal is wanted.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ class Unprivileged {
 };
 
 // A folder that can be read but not written, for the life of the object.
+// A process that still may write there (root that could not act as another
+// user, or a capability) can't show a refusal: StillWritable() says so, for
+// the test to skip its case.
 class ReadOnlyFolder {
  public:
   explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
@@ -34,6 +38,7 @@ class ReadOnlyFolder {
     user_.reset();
     ::chmod(path_.c_str(), 0700);
   }
+  bool StillWritable() const { return ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0; }
   ReadOnlyFolder(const ReadOnlyFolder&) = delete;
   ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 

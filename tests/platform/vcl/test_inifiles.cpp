@@ -1,5 +1,6 @@
 // The settings-file class, the integer reading and the short date format.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "platform/vcl/inifiles.h"
 #include "platform/rtl/sysutils.h"
+#include "support/fake_clock.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
@@ -157,24 +159,75 @@ INSTANTIATE_TEST_SUITE_P(
                   "14/12/2026", "[Equipes]\r\nNom=\xC9quipe \xE0 Caen\r\n[MiseAjour]\r\nDate=14/12/2026\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IniFileTest, OddFileStillReadsBackWhatWasWritten) {
-  // Text after a NUL byte counts for nothing to the reader.
-  const char raw[] = "[Autre]\r\nx=1\r\n\0[MiseAjour]\r\nNoValide=1\r\n";
+TEST_F(IniFileTest, NulByteEndsTheTextAndEveryByteAfterItIsKept) {
+  // Text after a NUL byte counts for nothing to the reader; a write adds the
+  // section before the NUL, where the reader sees it, with the file's own
+  // line breaks, and keeps the rest.
+  const char raw[] = "A;B;C\r\n\0[MiseAjour]\r\nNoValide=1\r\n\xFF";
   dir.Write("Korvane.ini", std::string(raw, sizeof raw - 1));
   vcl::TIniFile ini(Path());
   EXPECT_FALSE(ini.ReadBool("MiseAjour", "NoValide", false));
   ini.WriteBool("MiseAjour", "NoValide", true);
+  const char after[] = "A;B;C\r\n\r\n[MiseAjour]\r\nNoValide=1\r\n\0[MiseAjour]\r\nNoValide=1\r\n\xFF";
+  EXPECT_EQ(dir.Read("Korvane.ini"), std::string(after, sizeof after - 1));
   EXPECT_TRUE(ini.ReadBool("MiseAjour", "NoValide", false));
-  EXPECT_EQ(ini.ReadString("Autre", "x", ""), "1");
+
+  // A value that the NUL byte ends is changed before it.
+  const char cut[] = "[MiseAjour]\nNoValide=1\0 et la suite";
+  dir.Write("Korvane.ini", std::string(cut, sizeof cut - 1));
+  EXPECT_TRUE(ini.ReadBool("MiseAjour", "NoValide", false));
+  ini.WriteBool("MiseAjour", "NoValide", false);
+  const char cutAfter[] = "[MiseAjour]\nNoValide=0\0 et la suite";
+  EXPECT_EQ(dir.Read("Korvane.ini"), std::string(cutAfter, sizeof cutAfter - 1));
+}
+
+TEST_F(IniFileTest, HugeSparseFileReadsAndWritesWithoutHoldingIt) {
+  const off_t size = off_t{40} << 30;
+  dir.Write("Korvane.ini", "[MiseAjour]\r\nNoValide=1\r\nDate=01/01/2020\r\n");
+  ASSERT_EQ(::truncate(Path().c_str(), size), 0);
+  vcl::TIniFile ini(Path());
+  EXPECT_TRUE(ini.ReadBool("MiseAjour", "NoValide", false));
+  ini.WriteBool("MiseAjour", "NoValide", false);
+  EXPECT_FALSE(ini.ReadBool("MiseAjour", "NoValide", true));
+  ini.WriteString("MiseAjour", "Autre", "x");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size + 9);
+  EXPECT_LT(st.st_blocks, 1 << 16) << "the hole stays a hole";
+
+  // Nothing but NUL bytes: no text at all.
+  ASSERT_EQ(::truncate(Path().c_str(), 0), 0);
+  ASSERT_EQ(::truncate(Path().c_str(), size), 0);
+  EXPECT_TRUE(ini.ReadBool("MiseAjour", "NoValide", true)) << "the default";
+  EXPECT_EQ(ini.ReadDate("MiseAjour", "Date", 5), 5);
+}
+
+// A write on a large file takes memory in proportion to it: at most a few
+// times its size.
+TEST_F(IniFileTest, WriteOnALargeFileTakesMemoryInProportion) {
+  const size_t size = size_t{64} << 20;
+  dir.Write("Korvane.ini", "[MiseAjour]\r\nNoValide=1\r\n" + std::string(size, '\n'));
+  vcl::TIniFile ini(Path());
+  struct rusage before {};
+  getrusage(RUSAGE_SELF, &before);
+  ini.WriteString("MiseAjour", "Date", "14/12/2026");
+  struct rusage after {};
+  getrusage(RUSAGE_SELF, &after);
+  const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+  EXPECT_LT(grownKiB, static_cast<long>(4 * size / 1024));
+  EXPECT_EQ(ini.ReadString("MiseAjour", "Date", ""), "14/12/2026");
+  EXPECT_EQ(dir.Read("Korvane.ini").size(), size + 25 + 17);
 }
 
 TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   const std::string before = "[MiseAjour]\r\nNoValide=1\r\n";
   dir.Write("Korvane.ini", before);
-  ::chmod(Path().c_str(), 0666);  // only the folder refuses
+  ::chmod(Path().c_str(), 0444);
   vcl::TIniFile ini(Path());
   {
+    // A read-only file in a read-only folder.
     ReadOnlyFolder ro(dir.Path());
+    if (ro.StillWritable()) GTEST_SKIP() << "this process writes in a read-only folder";
     try {
       ini.WriteBool("MiseAjour", "NoValide", false);
       ADD_FAILURE() << "no error";
@@ -185,7 +238,6 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   EXPECT_EQ(dir.Read("Korvane.ini"), before);
 
   // A file marked read-only in a folder that can be written.
-  ::chmod(Path().c_str(), 0444);
   ::chmod(dir.Path().c_str(), 0777);
   {
     Unprivileged user;
@@ -200,6 +252,39 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   } catch (const rtl::EIniFileException& e) {
     EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + dir.File("absent/Korvane.ini"));
   }
+}
+
+TEST_F(IniFileTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  dir.Write("Korvane.ini", "; r\xE9glages\r\n[MiseAjour]\r\nNoValide=1\r\n");
+  ::chmod(Path().c_str(), 0666);
+  vcl::TIniFile ini(Path());
+  {
+    ReadOnlyFolder ro(dir.Path());
+    if (ro.StillWritable()) GTEST_SKIP() << "this process writes in a read-only folder";
+    ini.WriteBool("MiseAjour", "NoValide", false);
+    ini.WriteString("MiseAjour", "Date", "14/12/2026");
+  }
+  EXPECT_EQ(dir.Read("Korvane.ini"), "; r\xE9glages\r\n[MiseAjour]\r\nNoValide=0\r\nDate=14/12/2026\r\n");
+}
+
+// A write that fails part-way in place (here a file-size limit) leaves the
+// former file whole.
+TEST_F(IniFileTest, FailedInPlaceWriteLeavesTheFormerFile) {
+  // No temporary file fits beside a name this long.
+  const std::string name = std::string(248, 'k') + ".ini";
+  const std::string before = "[MiseAjour]\r\nNoValide=1\r\n";
+  dir.Write(name, before);
+  vcl::TIniFile ini(dir.File(name));
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = before.size() + 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(ini.WriteString("MiseAjour", "Date", "14/12/2026"), rtl::EIniFileException);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(dir.Read(name), before);
+  ini.WriteString("MiseAjour", "Date", "14/12/2026");
+  EXPECT_EQ(dir.Read(name), before + "Date=14/12/2026\r\n");
 }
 
 TEST_F(IniFileTest, WriteKeepsTheFileModeAndLeavesNoTemporaryFile) {
@@ -259,9 +344,56 @@ TEST(ShortDate, EveryLocaleReadsBackWhatItWrote) {
   vcl::SetDateLocale(nullptr);
 }
 
+struct TypedDate {
+  const char* locale;
+  const char* text;
+  QDate date;
+};
+
+void PrintTo(const TypedDate& c, std::ostream* os) { *os << c.locale << " '" << c.text << "'"; }
+
+class TypedDateTest : public ::testing::TestWithParam<TypedDate> {};
+
+// Dates typed by hand: one or two digits for days and months, a year of two
+// digits in the hundred years from 50 years before this year (2026 here).
+TEST_P(TypedDateTest, ReadsShortDigitsAndTwoDigitYears) {
+  const TypedDate& c = GetParam();
+  FakeClock clock;
+  DateLocale l(c.locale);
+  rtl::TDateTime v = 0;
+  ASSERT_TRUE(vcl::TryStrToDate(c.text, v));
+  EXPECT_EQ(rtl::DateTimeToDate(v), c.date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedDateTest,
+    ::testing::Values(TypedDate{"fr_FR", "1/12/2026", QDate(2026, 12, 1)},
+                      TypedDate{"fr_FR", "01/2/2026", QDate(2026, 2, 1)},
+                      TypedDate{"fr_FR", "14/12/26", QDate(2026, 12, 14)},
+                      TypedDate{"fr_FR", "1/1/00", QDate(2000, 1, 1)},
+                      TypedDate{"fr_FR", "5/6/7", QDate(2007, 6, 5)},
+                      TypedDate{"fr_FR", "31/12/75", QDate(2075, 12, 31)},
+                      TypedDate{"fr_FR", "1/1/76", QDate(1976, 1, 1)},
+                      TypedDate{"en_US", "1/5/26", QDate(2026, 1, 5)},
+                      TypedDate{"de_DE", "3.2.99", QDate(1999, 2, 3)},
+                      TypedDate{"sv_SE", "26-1-5", QDate(2026, 1, 5)}));
+
+TEST(ShortDate, TwoDigitYearsFollowTheCurrentYear) {
+  FakeClock clock(QDateTime(QDate(2080, 6, 1), QTime(12, 0)));
+  DateLocale l("fr_FR");
+  rtl::TDateTime v = 0;
+  ASSERT_TRUE(vcl::TryStrToDate("1/1/29", v));
+  EXPECT_EQ(rtl::DateTimeToDate(v), QDate(2129, 1, 1));
+  ASSERT_TRUE(vcl::TryStrToDate("1/1/30", v));
+  EXPECT_EQ(rtl::DateTimeToDate(v), QDate(2030, 1, 1));
+}
+
 TEST(ShortDate, TextThatIsNotOneDateIsRefused) {
   DateLocale l("fr_FR");
-  for (const char* text : {"", "31/02/2026", "14/12/2026 10:00", "14-12-2026", "hier", " "}) {
+  for (const char* text : {"", "31/02/2026", "14/12/2026 10:00", "14-12-2026", "hier", " ", "014/12/2026",
+                           "14/012/2026", "14/12/026", "14/12/20260", "14/12", "14/12/", "/12/2026", "1 /12/2026",
+                           "29/2/27", "14/12/2026/"}) {
+
     rtl::TDateTime v = 7;
     EXPECT_FALSE(vcl::TryStrToDate(text, v)) << "'" << text << "'";
     EXPECT_EQ(v, 7);

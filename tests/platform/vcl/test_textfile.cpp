@@ -8,6 +8,7 @@
 
 #include "platform/vcl/classes.h"
 #include "platform/rtl/sysutils.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -152,4 +153,220 @@ TEST(StringList, SavingKeepsPermissionsAndWritesThroughALink) {
   struct stat st {};
   ASSERT_EQ(stat(dir.File("vrai.QMX").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged and huge files: a text ends at its first NUL byte, and nothing
+// after it is read or held.
+
+namespace {
+
+constexpr off_t k40GB = off_t{40} << 30;
+
+// A sparse file: `bytes`, then NUL bytes up to `size`; no disk space used.
+void WriteSparse(const TempDir& dir, const std::string& name, const std::string& bytes, off_t size) {
+  dir.Write(name, bytes);
+  ASSERT_EQ(::truncate(dir.File(name).c_str(), size), 0);
+}
+
+std::vector<std::string> LinesThroughBlocks(const std::string& path, size_t* blocks = nullptr) {
+  std::vector<std::string> out;
+  size_t n = 0;
+  vcl::ReadLineBlocks(path, [&](std::string_view block) {
+    ++n;
+    vcl::ForEachLine(block, [&](std::string_view l) { out.emplace_back(l); });
+  });
+  if (blocks) *blocks = n;
+  return out;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+}  // namespace
+
+TEST(HugeFile, ReadersStopAtTheFirstNul) {
+  TempDir dir;
+  WriteSparse(dir, "nul.QMX", "", k40GB);
+  WriteSparse(dir, "texte.QMX", "Rouen;Caen;001;\r\nBrest;;002;", k40GB);
+  EXPECT_EQ(vcl::ReadFileBytes(dir.File("nul.QMX")), "");
+  EXPECT_EQ(vcl::ReadFileBytes(dir.File("texte.QMX")), "Rouen;Caen;001;\r\nBrest;;002;");
+  EXPECT_TRUE(LinesThroughBlocks(dir.File("nul.QMX")).empty());
+  EXPECT_EQ(LinesThroughBlocks(dir.File("texte.QMX")), (std::vector<std::string>{"Rouen;Caen;001;", "Brest;;002;"}));
+  vcl::TStringList list;
+  list.Add("avant");
+  list.LoadFromFile(dir.File("nul.QMX"));
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(HugeFile, WholeFileReadKeepsNulBytes) {
+  TempDir dir;
+  const std::string bytes("a\0b\0\0c", 6);
+  dir.Write("f.bin", bytes);
+  EXPECT_EQ(vcl::ReadWholeFile(dir.File("f.bin")), bytes);
+  EXPECT_EQ(vcl::ReadFileBytes(dir.File("f.bin")), "a");
+  EXPECT_THROW(vcl::ReadWholeFile(dir.File("absent.bin")), rtl::EFOpenError);
+}
+
+// The block reader cuts the file in pieces of 128 KiB; the lines must come
+// out as a reading of the whole text gives them, whatever falls on a cut.
+TEST(BlockReader, LinesAcrossPiecesAsInTheWholeText) {
+  constexpr size_t kPiece = size_t{1} << 17;
+  auto filler = [](size_t n) { return std::string(n, 'x'); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"CR LF split by the cut", filler(kPiece - 1) + "\r\nsuite\r\n"},
+      {"CR at the cut, then CR LF", filler(kPiece - 1) + "\r\r\nsuite"},
+      {"LF CR split by the cut", filler(kPiece - 1) + "\n\rsuite\r\n"},
+      {"LF CR in the second piece", filler(kPiece + 10) + "\n\rsuite\n\r"},
+      {"line ends only", std::string(3 * kPiece + 1, '\r') + std::string(kPiece, '\n')},
+      {"NUL in the second piece", filler(kPiece - 3) + "\r\nab" + filler(100) + std::string(1, '\0') + "apres\r\n"},
+      {"NUL starts the second piece", filler(kPiece - 2) + "\r\n" + std::string(1, '\0') + "apres"},
+      {"NUL in a line begun in the first piece", "debut\r\n" + filler(kPiece) + std::string(1, '\0') + "x\r\n"},
+      {"line longer than a piece", "a\r\n" + filler(3 * kPiece) + "\r\nb"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("f.txt", c.bytes);
+    size_t blocks = 0;
+    EXPECT_EQ(LinesThroughBlocks(dir.File("f.txt"), &blocks), Split(c.bytes)) << c.name;
+    EXPECT_GE(blocks, 1u) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The writer: through a temporary file where the folder allows it, in place
+// where it does not, the former content put back when the write fails.
+
+namespace {
+
+// A file name that leaves no room for the temporary file's suffix: the
+// temporary file can't be made beside it, whoever runs the test.
+std::string LongName() { return std::string(250, 'k') + ".QMX"; }
+
+}  // namespace
+
+TEST(Writer, WritesInPlaceWhenNoTemporaryFileCanBeMade) {
+  TempDir dir;
+  const std::string path = dir.File(LongName());
+  dir.Write(LongName(), "ancien;tirage;001;\r\n");
+  const ino_t inode = StatOf(path).st_ino;
+  vcl::WriteFileAtomic(path, "nouveau;tirage;001;\r\nBrest;;002;\r\n");
+  EXPECT_EQ(dir.Read(LongName()), "nouveau;tirage;001;\r\nBrest;;002;\r\n");
+  EXPECT_EQ(StatOf(path).st_ino, inode) << "the file itself was written";
+  vcl::WriteFileAtomic(path, "court\r\n");
+  EXPECT_EQ(dir.Read(LongName()), "court\r\n") << "a shorter content leaves nothing of the former";
+  EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+  // A new file can't be made that way.
+  const std::string absent = dir.File(std::string(250, 'z') + ".QMX");
+  EXPECT_THROW(vcl::WriteFileAtomic(absent, "x"), rtl::EFCreateError);
+}
+
+TEST(Writer, ReadOnlyFolderWritableFileIsWrittenInPlace) {
+  TempDir dir;
+  dir.Write("korvane.QMX", "ancien\r\n");
+  ASSERT_EQ(::chmod(dir.File("korvane.QMX").c_str(), 0666), 0);
+  {
+    ReadOnlyFolder ro(dir.Path());
+    if (ro.StillWritable()) GTEST_SKIP() << "this process writes in a read-only folder";
+    vcl::WriteFileAtomic(dir.File("korvane.QMX"), "nouveau\r\n");
+    try {
+      vcl::WriteFileAtomic(dir.File("autre.QMX"), "x");
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + dir.File("autre.QMX"));
+    }
+  }
+  EXPECT_EQ(dir.Read("korvane.QMX"), "nouveau\r\n");
+  EXPECT_FALSE(dir.Exists("autre.QMX"));
+}
+
+TEST(Writer, InPlaceWriteThatFailsPartWayPutsTheFormerContentBack) {
+  TempDir dir;
+  const std::string path = dir.File(LongName());
+  const std::string former = "ancien;tirage;001;\r\nBrest;;002;\r\n";
+  dir.Write(LongName(), former);
+  std::string bigger;
+  for (int i = 0; i < 100; ++i) bigger += "Equipe " + std::to_string(i) + ";Autre;001;\r\n";
+
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 100;  // the write stops after 100 bytes, past the former end
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    vcl::WriteFileAtomic(path, bigger);
+  } catch (const rtl::EWriteError& e) {
+    message = e.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+
+  EXPECT_EQ(message, "Erreur d'\xE9" "criture dans le flux");
+  EXPECT_EQ(dir.Read(LongName()), former);
+}
+
+TEST(Writer, HardLinksAndOwnerAreKept) {
+  TempDir dir;
+  dir.Write("korvane.QMX", "ancien\r\n");
+  ASSERT_EQ(::link(dir.File("korvane.QMX").c_str(), dir.File("copie.QMX").c_str()), 0);
+  vcl::WriteFileAtomic(dir.File("korvane.QMX"), "nouveau\r\n");
+  EXPECT_EQ(dir.Read("copie.QMX"), "nouveau\r\n") << "the other name shows the new content";
+  EXPECT_EQ(StatOf(dir.File("korvane.QMX")).st_nlink, 2u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+  // Root writes a file of another owner: the file keeps its owner.
+  dir.Write("autre.QMX", "ancien\r\n");
+  ASSERT_EQ(::chown(dir.File("autre.QMX").c_str(), 65534, 65534), 0);
+  vcl::WriteFileAtomic(dir.File("autre.QMX"), "nouveau\r\n");
+  EXPECT_EQ(StatOf(dir.File("autre.QMX")).st_uid, 65534u);
+  EXPECT_EQ(StatOf(dir.File("autre.QMX")).st_gid, 65534u);
+
+  // Another user may write the file (through its group) but can't give a
+  // file of its own the file's owner: the file is written in place.
+  dir.Write("groupe.QMX", "ancien\r\n");
+  ASSERT_EQ(::chmod(dir.File("groupe.QMX").c_str(), 0664), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  {
+    Unprivileged user;
+    vcl::WriteFileAtomic(dir.File("groupe.QMX"), "nouveau\r\n");
+  }
+  ::chmod(dir.Path().c_str(), 0700);
+  EXPECT_EQ(dir.Read("groupe.QMX"), "nouveau\r\n");
+  EXPECT_EQ(StatOf(dir.File("groupe.QMX")).st_uid, 0u);
+  EXPECT_EQ(StatOf(dir.File("groupe.QMX")).st_mode & 07777, 0664u);
+}
+
+TEST(Writer, NewHeadKeepsTheRestOfAHugeSparseFile) {
+  TempDir dir;
+  WriteSparse(dir, "Korvane.ini", "A;B;C\r\n", k40GB);
+  vcl::WriteFileHead(dir.File("Korvane.ini"), 7, "[MiseAjour]\r\nNoValide=1\r\n");
+  const struct stat st = StatOf(dir.File("Korvane.ini"));
+  EXPECT_EQ(st.st_size, k40GB - 7 + 25);
+  EXPECT_LT(st.st_blocks, 1 << 16) << "the hole stays a hole";
+  std::string head(32, '?');
+  QFile f(QString::fromStdString(dir.File("Korvane.ini")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  ASSERT_EQ(f.read(head.data(), 32), 32);
+  EXPECT_EQ(head, "[MiseAjour]\r\nNoValide=1\r\n" + std::string(7, '\0'));
+  ASSERT_TRUE(f.seek(k40GB - 7 + 25 - 1));
+  char last = '?';
+  ASSERT_EQ(f.read(&last, 1), 1);
+  EXPECT_EQ(last, '\0');
+
+  // In place, a head of the same size is written alone; one that moves the
+  // huge rest would have to hold it and is refused, the file unchanged.
+  WriteSparse(dir, LongName(), "NoValide=1\r\n", k40GB);
+  vcl::WriteFileHead(dir.File(LongName()), 12, "NoValide=0\r\n");
+  EXPECT_EQ(vcl::ReadFileBytes(dir.File(LongName())), "NoValide=0\r\n");
+  EXPECT_THROW(vcl::WriteFileHead(dir.File(LongName()), 12, "NoValide=10\r\n"), rtl::EFCreateError);
+  EXPECT_EQ(vcl::ReadFileBytes(dir.File(LongName())), "NoValide=0\r\n");
+  EXPECT_EQ(StatOf(dir.File(LongName())).st_size, k40GB);
 }
