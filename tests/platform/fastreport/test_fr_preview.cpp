@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -356,6 +358,107 @@ TEST_F(PreviewTest, LandscapePagesPrintOnLandscapePaper) {
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 42[01]"))))
       << info.toStdString();
   EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Paysage")));
+}
+
+// As many pages as a draw of 1,000,000 matches, one text on each; the last
+// page alone is red from edge to edge, so that a look at the screen tells
+// whether it is in view.
+class LongPreviewTest : public PreviewTest {
+ protected:
+  static constexpr int kPages = 43479;
+
+  void SetUp() override {
+    report.pages.assign(kPages, fr::PreparedPage{});
+    for (int k = 0; k < kPages; ++k) {
+      fr::PreparedText t;
+      t.rect = QRectF(20, 20, 120, 8);
+      t.text = "Page " + std::to_string(k + 1);
+      report.pages[static_cast<size_t>(k)].items.push_back(t);
+    }
+    fr::PreparedText red;
+    red.rect = QRectF(0, 0, 210, 297);
+    red.style.hasFill = true;
+    red.style.fill = qRgb(255, 0, 0);
+    report.pages.back().items.insert(report.pages.back().items.begin(), red);
+  }
+
+  // Whether the view shows some of the last page.
+  static bool LastPageInView(fr::TfrPreviewForm& f) {
+    const QImage shot = f.PageArea()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); y += 2)
+      for (int x = 0; x < shot.width(); x += 2)
+        if (shot.pixel(x, y) == qRgb(255, 0, 0)) return true;
+    return false;
+  }
+
+  static void Key(fr::TfrPreviewForm& f, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(f.PageArea(), &press);
+  }
+
+  // The zooms of the menu and of the button's choices: whole page (the
+  // smallest here), 50 %, page width, 100 %, 200 % (the largest).
+  static std::vector<std::pair<std::string, std::function<void(fr::TfrPreviewForm&)>>> Zooms() {
+    return {{"page enti\xE8re", [](fr::TfrPreviewForm& f) { f.SetZoomWholePage(); }},
+            {"50 %", [](fr::TfrPreviewForm& f) { f.SetZoomPercent(50); }},
+            {"largeur de page", [](fr::TfrPreviewForm& f) { f.SetZoomPageWidth(); }},
+            {"100 %", [](fr::TfrPreviewForm& f) { f.SetZoomPercent(100); }},
+            {"200 %", [](fr::TfrPreviewForm& f) { f.SetZoomPercent(200); }}};
+  }
+};
+
+TEST_F(LongPreviewTest, LastPageReachedByTheScrollBarAtEveryZoom) {
+  auto f = Open();
+  const QString last = QStringLiteral("Page %1 sur %1").arg(kPages);
+  for (const auto& [name, zoom] : Zooms()) {
+    zoom(*f);
+    f->ShowPage(0);
+    EXPECT_EQ(f->CurrentPage(), 0) << name;
+    EXPECT_FALSE(LastPageInView(*f)) << name;
+    QScrollBar* bar = f->PageArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(f->CurrentPage(), kPages - 1) << name;
+    EXPECT_TRUE(f->StatusText().startsWith(last)) << name << ": " << f->StatusText().toStdString();
+    EXPECT_TRUE(LastPageInView(*f)) << name;
+    // One step back from the end still shows the last page's upper part or
+    // the one before it, never a page further up.
+    bar->setValue(bar->maximum() - bar->pageStep());
+    EXPECT_GE(f->CurrentPage(), kPages - 3) << name;
+  }
+}
+
+TEST_F(LongPreviewTest, LastPageReachedByTheEndKeyAndBackByHomeAtEveryZoom) {
+  auto f = Open();
+  for (const auto& [name, zoom] : Zooms()) {
+    zoom(*f);
+    Key(*f, Qt::Key_End);
+    EXPECT_EQ(f->CurrentPage(), kPages - 1) << name;
+    EXPECT_TRUE(LastPageInView(*f)) << name;
+    Key(*f, Qt::Key_Home);
+    EXPECT_EQ(f->CurrentPage(), 0) << name;
+    EXPECT_FALSE(LastPageInView(*f)) << name;
+    // A page far down, and the zoom keeps it in view.
+    f->ShowPage(30000);
+    EXPECT_EQ(f->CurrentPage(), 30000) << name;
+  }
+  f->SetZoomPercent(100);
+  EXPECT_NEAR(f->CurrentPage(), 30000, 1);
+}
+
+TEST_F(LongPreviewTest, LastPageReachedByFindAtEveryZoom) {
+  auto f = Open();
+  const std::string target = "Page " + std::to_string(kPages);
+  for (const auto& [name, zoom] : Zooms()) {
+    zoom(*f);
+    f->ShowPage(0);
+    reports.findAnswers = {target};
+    f->FindClick();
+    ASSERT_TRUE(f->CurrentHit().has_value()) << name;
+    EXPECT_EQ(f->CurrentHit()->page, kPages - 1) << name;
+    EXPECT_EQ(f->CurrentPage(), kPages - 1) << name;
+    EXPECT_TRUE(LastPageInView(*f)) << name;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(PreviewTest, ExitClosesThePreview) {
