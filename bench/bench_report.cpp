@@ -1,19 +1,26 @@
-// The print command's preparation of a report of 10,000 records with the
-// program's own template: the template's load, then every record through the
-// main window's value event, page breaks, page numbers. Goal: under 1 s.
+// The print command with the program's own template: the preparation of a
+// report (the template's load, every record through the main window's value
+// event, page breaks, page numbers), the opening of its preview and a jump
+// to its last page. Goals: 10,000 records prepared in under 1 s; opening the
+// preview and jumping to the last page of a 1,000,000-record report (43,479
+// pages) cost about what they cost for a 100-record one (ratios near 1).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "Kor_Pgr.h"
+#include "platform/fastreport/fr_preview.h"
 #include "platform/vcl/dialogs.h"
-#include "support/silent_dialogs.h"
 #include "platform/vcl/forms.h"
+#include "support/silent_dialogs.h"
 
 namespace {
 
@@ -25,42 +32,128 @@ QString FindTemplate() {
   return QFile::exists(source) ? source : QString();
 }
 
+// A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
+double MemoryMB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+  return 0;
+}
+
+// A main window started in a folder of its own, with the template and a
+// results file of `records` matches.
+struct Draw {
+  QTemporaryDir dir;
+  SilentDialogs silent;
+  std::unique_ptr<TKorF_Pgr> window;
+  std::string templatePath;
+
+  explicit Draw(long records) {
+    QFile::copy(FindTemplate(), dir.filePath(QStringLiteral("Korvane.frf")));
+    {
+      std::ofstream out(dir.filePath(QStringLiteral("korvane.QMX")).toStdString(), std::ios::binary);
+      for (long i = 0; i < records; ++i)
+        out << "Equipe num\xE9" "ro " << 2 * i + 1 << ";Equipe num\xE9" "ro " << 2 * i + 2 << ";" << i + 1 << ";\r\n";
+    }
+    vcl::Application->ExeName = dir.path().toStdString() + "/Korvane";
+    window = std::make_unique<TKorF_Pgr>();
+    templatePath = dir.path().toStdString() + "/Korvane.frf";
+  }
+
+  bool Prepare() {
+    window->frUserDataset1.RangeEndCount = window->SG_korvane->RowCount() - 1;
+    window->frReport1.LoadFromFile(templatePath);
+    return window->frReport1.PrepareReport();
+  }
+  fr::TfrPreparedReport& Pages() { return window->frReport1.EMFPages(); }
+};
+
+// The last prepared draw, kept for the benchmarks that show it (one main
+// window at a time).
+Draw* Prepared(long records) {
+  static std::unique_ptr<Draw> draw;
+  static long count = -1;
+  if (count != records) {
+    draw.reset();
+    count = records;
+    draw = std::make_unique<Draw>(records);
+    if (!draw->Prepare()) draw.reset();
+  }
+  return draw.get();
+}
+
 void BM_PrepareReport(benchmark::State& state) {
-  const QString tmpl = FindTemplate();
-  if (tmpl.isEmpty()) {
+  if (FindTemplate().isEmpty()) {
     state.SkipWithError("Korvane.frf not found (set KORVANE_SOURCE_DIR)");
     return;
   }
-  QTemporaryDir dir;
-  QFile::copy(tmpl, dir.filePath(QStringLiteral("Korvane.frf")));
-  // A results file of as many matches as records.
-  std::string results;
-  for (int i = 0; i < state.range(0); ++i)
-    results += "Equipe num\xE9" "ro " + std::to_string(2 * i + 1) + ";Equipe num\xE9" "ro " + std::to_string(2 * i + 2) +
-               ";" + std::to_string(i + 1) + ";\r\n";
-  {
-    QFile f(dir.filePath(QStringLiteral("korvane.QMX")));
-    f.open(QIODevice::WriteOnly);
-    f.write(results.data(), static_cast<qint64>(results.size()));
-  }
-  SilentDialogs silent;
-  vcl::Application->ExeName = dir.path().toStdString() + "/Korvane";
-  auto window = std::make_unique<TKorF_Pgr>();
-  const std::string templatePath = dir.path().toStdString() + "/Korvane.frf";
-
+  Draw draw(state.range(0));
+  const double before = MemoryMB("VmRSS");
   for (auto _ : state) {
-    window->frUserDataset1.RangeEndCount = window->SG_korvane->RowCount() - 1;
-    window->frReport1.LoadFromFile(templatePath);
-    if (!window->frReport1.PrepareReport()) {
+    if (!draw.Prepare()) {
       state.SkipWithError("preparation failed");
       break;
     }
   }
-  state.counters["pages"] = window->frReport1.EMFPages().PageCount();
-  state.counters["records"] = window->frUserDataset1.RangeEndCount;
-  window.reset();
+  state.counters["pages"] = draw.Pages().PageCount();
+  state.counters["records"] = draw.window->frUserDataset1.RangeEndCount;
+  // What the prepared pages take, beyond the main window and its grid.
+  state.counters["report_MB"] = MemoryMB("VmRSS") - before;
+  state.counters["peak_rss_MB"] = MemoryMB("VmHWM");
 }
 
-BENCHMARK(BM_PrepareReport)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The preview of a prepared report built, shown and painted once, then
+// closed.
+void BM_OpenPreview(benchmark::State& state) {
+  Draw* draw = FindTemplate().isEmpty() ? nullptr : Prepared(state.range(0));
+  if (!draw) {
+    state.SkipWithError("no prepared report (Korvane.frf not found, or the preparation failed)");
+    return;
+  }
+  const double before = MemoryMB("VmRSS");
+  for (auto _ : state) {
+    fr::TfrPreviewForm preview(draw->Pages(), fr::pbAll, fr::pzDefault);
+    preview.resize(900, 700);
+    preview.show();
+    preview.PageArea()->viewport()->repaint();
+    benchmark::DoNotOptimize(preview.CurrentPage());
+    preview.close();
+  }
+  state.counters["pages"] = draw->Pages().PageCount();
+  state.counters["preview_MB"] = MemoryMB("VmRSS") - before;
+}
+
+// From the first page to the last with the End key, painted, at the
+// preview's opening zoom (page width).
+void BM_PreviewLastPage(benchmark::State& state) {
+  Draw* draw = FindTemplate().isEmpty() ? nullptr : Prepared(state.range(0));
+  if (!draw) {
+    state.SkipWithError("no prepared report (Korvane.frf not found, or the preparation failed)");
+    return;
+  }
+  fr::TfrPreviewForm preview(draw->Pages(), fr::pbAll, fr::pzDefault);
+  preview.resize(900, 700);
+  preview.show();
+  QApplication::processEvents();
+  const int last = draw->Pages().PageCount() - 1;
+  for (auto _ : state) {
+    preview.ShowPage(0);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(preview.PageArea(), &end);
+    preview.PageArea()->viewport()->repaint();
+    if (preview.CurrentPage() != last) {
+      state.SkipWithError("the last page was not reached");
+      break;
+    }
+  }
+  state.counters["pages"] = last + 1;
+}
+
+BENCHMARK(BM_PrepareReport)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// 100 records: the reference of the same run.
+BENCHMARK(BM_OpenPreview)->Arg(100)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewLastPage)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -127,9 +127,13 @@ class Preparer {
   }
 
   void EndPage() {
-    if (!pageFooter_) return;
-    y_ = footerTop_;
-    Print(*pageFooter_);
+    if (pageFooter_) {
+      y_ = footerTop_;
+      Print(*pageFooter_);
+    }
+    // A finished page keeps no spare room: long reports hold tens of
+    // thousands of pages.
+    out_.pages.back().items.shrink_to_fit();
   }
 
   void Print(const Band& band) {
