@@ -78,6 +78,11 @@ extern TKorF_Pgr* KorF_Pgr;
 // The team names of the last load; created by FormCreate, freed by FormDestroy.
 extern vcl::TStringList* ListeEquipes;
 
+// The columns of the draw grid SG_korvane; row 0 holds the headings.
+constexpr int kColRecevante = 0;  // home team
+constexpr int kColVisiteuse = 1;  // visiting team
+constexpr int kColLibelle = 2;    // match label
+
 // Results file: write the grid's drawn rows, read them back, its date.
 void SauveQMX();
 void ChargeQMX();

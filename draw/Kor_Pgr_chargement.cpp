@@ -1,9 +1,18 @@
 // Loading the teams: the load command, the team file (";"-separated) and
 // the saved team-list page.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
@@ -31,7 +40,7 @@ constexpr std::string_view kLigneSuivante = KOR_BLANCS20 "</tr>" KOR_LIGNE_EQUIP
 static_assert(kTitreListe.size() == 24 && kPremiereLigne.size() == 165 && kLigneSuivante.size() == 170);
 
 // The name of a team row stands this many lines below its markup line.
-constexpr int kDecalageNom = 6;
+constexpr long long kDecalageNom = 6;
 
 bool EstDebutDeLigneEquipe(std::string_view ligne) {
   return ligne == kPremiereLigne || ligne == kLigneSuivante;
@@ -45,17 +54,92 @@ std::string_view ExtensionDe(std::string_view nom) {
   return nom.substr(point);
 }
 
-// The names found by the load in progress. Kept from one load to the next,
-// emptied, so that reading a long list again needs no fresh memory.
-std::vector<std::string>& NomsLus() {
-  static std::vector<std::string> noms;
-  return noms;
+// Where the ";" and the line ends stand in a text, 64 bytes at a time.
+class Reperes {
+ public:
+  explicit Reperes(std::string_view texte) : t_(texte.data()), n_(texte.size()) { Charge(0); }
+
+  // The first position from `q` on that holds a line end (CR, LF or the NUL
+  // byte that ends the text), or with `pointVirgule` also a ";"; the size of
+  // the text when there is none.
+  size_t Suivant(size_t q, bool pointVirgule) {
+    for (;;) {
+      if (q >= n_) return n_;
+      if (q - base_ >= 64) Charge(q - (q - base_) % 64);
+      const uint64_t m = (pointVirgule ? fins_ | points_ : fins_) >> (q - base_);
+      if (m) return q + static_cast<size_t>(std::countr_zero(m));
+      q = base_ + 64;
+    }
+  }
+
+ private:
+  void Charge(size_t base) {
+    base_ = base;
+    fins_ = points_ = 0;
+    const char* b = t_ + base;
+    const size_t n = n_ - base < 64 ? n_ - base : 64;
+#if defined(__SSE2__)
+    if (n == 64) {
+      const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+      const __m128i pv = _mm_set1_epi8(';');
+      for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+        const __m128i fin = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                                         _mm_cmpeq_epi8(x, nul));
+        fins_ |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(fin))) << (16 * k);
+        points_ |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pv)))) << (16 * k);
+      }
+      return;
+    }
+#endif
+    for (size_t k = 0; k < n; ++k) {
+      fins_ |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
+      points_ |= static_cast<uint64_t>(b[k] == ';') << k;
+    }
+  }
+
+  const char* t_;
+  size_t n_;
+  size_t base_ = 0;
+  uint64_t fins_ = 0, points_ = 0;
+};
+
+// Field 0 of every line of a text, as LireChamp gives it but without the
+// "0" for an empty field; lines cut as every text file's (CR LF, a lone CR
+// or a lone LF ends a line; a NUL byte ends the text). Each byte is looked
+// at once: field 0 ends at the first ";", and the scan then goes straight to
+// the line end.
+template <class F>
+void PourChaqueChampZero(std::string_view texte, F&& champ) {
+  Reperes reperes(texte);
+  const size_t n = texte.size();
+  size_t p = 0;
+  while (p < n) {
+    const size_t finChamp = reperes.Suivant(p, true);
+    const size_t finLigne = finChamp < n && texte[finChamp] == ';' ? reperes.Suivant(finChamp + 1, false) : finChamp;
+    champ(texte.substr(p, finChamp - p));
+    if (finLigne == n || texte[finLigne] == '\0') break;
+    p = finLigne + 1;
+    if (texte[finLigne] == '\r' && p < n && texte[p] == '\n') ++p;
+  }
 }
 
-// The names found become the team list, once the whole file has been read.
-void RemplaceListeEquipes(std::vector<std::string>& noms) {
-  ListeEquipes->Lines().swap(noms);
-  noms.clear();
+// The size of a file, 0 when it can't be told.
+size_t TailleFichier(const std::string& nom) {
+  struct stat st {};
+  return ::stat(nom.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+// Room for the names of a whole file, told from its size and from the names
+// of its first block, so that a list read in one go grows in one step. The
+// first block may not be like the rest of the file: what is left over is
+// given back at the end.
+void ReservePourLeFichier(vcl::TStringList& noms, size_t tailleFichier, size_t tailleBloc, size_t octetsNoms) {
+  if (tailleBloc == 0 || tailleFichier <= tailleBloc) return;
+  const double part = static_cast<double>(tailleFichier) / static_cast<double>(tailleBloc) * 1.05;
+  const double plafond = 1e15;
+  noms.Reserve(static_cast<size_t>(std::min(static_cast<double>(noms.Count()) * part, plafond)),
+               static_cast<size_t>(std::min(static_cast<double>(octetsNoms) * part, plafond)));
 }
 
 }  // namespace
@@ -80,60 +164,56 @@ void TKorF_Pgr::Chargement1Click(QObject*) {
 }
 
 void ChargeCSV(const std::string& FileName) {
-  std::vector<std::string>& noms = NomsLus();
-  noms.clear();
-  try {
-    vcl::ReadLineBlocks(FileName, [&noms](std::string_view bloc) {
-      vcl::ForEachLine(bloc, [&noms](std::string_view ligne) {
-        // Field 0 as LireChamp gives it; an empty field and "0" give no team.
-        const std::string_view nom = ChampBrut(ligne, 0);
-        if (!nom.empty() && nom != "0") noms.emplace_back(nom);
-      });
+  // The names are gathered apart, so that the team list changes only once
+  // the whole file has been read.
+  vcl::TStringList noms;
+  const size_t tailleFichier = TailleFichier(FileName);
+  bool premierBloc = true;
+  vcl::ReadLineBlocks(FileName, [&](std::string_view bloc) {
+    size_t octetsNoms = 0;
+    PourChaqueChampZero(bloc, [&](std::string_view nom) {
+      // An empty field 0, or "0", gives no team.
+      if (nom.empty() || nom == "0") return;
+      noms.Add(nom);
+      octetsNoms += nom.size();
     });
-  } catch (...) {
-    noms.clear();
-    throw;
-  }
-  RemplaceListeEquipes(noms);
+    if (premierBloc) ReservePourLeFichier(noms, tailleFichier, bloc.size(), octetsNoms);
+    premierBloc = false;
+  });
+  noms.ShrinkToFit();
+  *ListeEquipes = std::move(noms);
 }
 
 void ChargeHTM(const std::string& FileName) {
-  std::vector<std::string>& noms = NomsLus();
-  noms.clear();
+  vcl::TStringList noms;
   bool reconnue = false;
-  // Bit b of `lignesEquipe` tells whether the line b lines above the current
-  // one opens a team row; the line whose bit 5 is set before the shift is
-  // that row's name line.
-  unsigned lignesEquipe = 0;
-  long long numero = 0;  // lines read
-  try {
-    vcl::ReadLineBlocks(FileName, [&](std::string_view bloc) {
-      // The heading counts wherever it stands, below the rows too; a block
-      // holds whole lines, so looking block by block is looking line by line.
-      if (!reconnue) reconnue = TrouveTitre(bloc, kTitreListe);
-      vcl::ForEachLine(bloc, [&](std::string_view ligne) {
-        if (lignesEquipe & (1u << (kDecalageNom - 1))) noms.push_back(DecodeNom(ligne));
-        lignesEquipe = ((lignesEquipe << 1) | (EstDebutDeLigneEquipe(ligne) ? 1u : 0u)) & ((1u << kDecalageNom) - 1);
-        ++numero;
-      });
+  // The marker lines whose name line is still to come, the oldest first.
+  std::deque<long long> marqueurs;
+  long long numero = 0;  // of the line being read, from 0
+  vcl::ReadLineBlocks(FileName, [&](std::string_view bloc) {
+    // The heading counts wherever it stands, below the rows too; a block
+    // holds whole lines, so looking block by block is looking line by line.
+    if (!reconnue) reconnue = TrouveTitre(bloc, kTitreListe);
+    vcl::ForEachLine(bloc, [&](std::string_view ligne) {
+      // The name stands six lines below its row's marker line.
+      if (!marqueurs.empty() && marqueurs.front() + kDecalageNom == numero) {
+        marqueurs.pop_front();
+        noms.Add(DecodeNom(ligne));
+      }
+      if (EstDebutDeLigneEquipe(ligne)) marqueurs.push_back(numero);
+      ++numero;
     });
-    if (!reconnue) {
-      // Not a team-list page: no teams, and no row is looked at.
-      noms.clear();
-    } else if (lignesEquipe != 0) {
-      // A row opens less than six lines before the end: its name line is
-      // missing. The error names the first such line. The team list keeps
-      // what it held: a list without the last teams would be drawn as if it
-      // were whole.
-      int b = kDecalageNom - 1;
-      while (!(lignesEquipe & (1u << b))) --b;
-      throw rtl::EStringListError(numero - 1 - b + kDecalageNom);
-    }
-  } catch (...) {
-    noms.clear();
-    throw;
+  });
+  if (!reconnue) {
+    // Not a team-list page: no teams.
+    noms.Clear();
+  } else if (!marqueurs.empty()) {
+    // A row opens less than six lines before the end of the page: its name
+    // line is missing. The team list keeps what it held: a list without the
+    // last teams would be drawn as if it were whole.
+    throw rtl::EStringListError(marqueurs.front() + kDecalageNom);
   }
-  RemplaceListeEquipes(noms);
+  *ListeEquipes = std::move(noms);
 }
 
 bool TrouveTitre(std::string_view Page, std::string_view Marker) {

@@ -26,7 +26,7 @@ void TKorF_Pgr::frReport1GetValue(const std::string& ParName, fr::TfrValue& ParV
   const long long r = static_cast<long long>(frUserDataset1.RecNo) + 1;
   // A row outside the drawn rows (asked outside the data band) reads as nothing.
   static const std::string kVide;
-  auto Cellule = [&](int c) -> const std::string& {
+  auto Cellule = [&](int c) -> std::string {
     return r >= 1 && r < SG_korvane->RowCount() ? SG_korvane->Cells(c, static_cast<int>(r)) : kVide;
   };
   if (ParName == "joueur1") ParValue = Cellule(0);

@@ -1,13 +1,27 @@
 // The results file "korvane.QMX": the last draw, written by the draw, read
 // back into the grid at start-up and after each draw, dated for the report.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/classes.h"
+#include "platform/vcl/grids.h"
+#include "platform/vcl/textfile.h"
 
 namespace {
 
 const char kFichierQMX[] = "korvane.QMX";
+
+// The size of a file, 0 when it can't be told.
+size_t TailleFichier(const std::string& nom) {
+  struct stat st {};
+  return ::stat(nom.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+}
 
 }  // namespace
 
@@ -15,20 +29,44 @@ void SauveQMX() {
   vcl::TStringList lines;
   const vcl::TStringGrid* g = KorF_Pgr->SG_korvane;
   for (int r = 1; r < g->RowCount(); ++r) {
-    if (g->Cells(0, r).empty()) continue;
-    lines.Add(g->Cells(0, r) + ";" + g->Cells(1, r) + ";" + g->Cells(2, r) + ";");
+    if (g->CellView(kColRecevante, r).empty()) continue;
+    std::string line;
+    for (const int c : {kColRecevante, kColVisiteuse, kColLibelle}) {
+      line += g->CellView(c, r);
+      line += ';';
+    }
+    lines.Add(line);
   }
   lines.SaveToFile(RepProg + kFichierQMX);
 }
 
 void ChargeQMX() {
-  vcl::TStringList lines;
-  lines.LoadFromFile(RepProg + kFichierQMX);
-  vcl::TStringGrid* g = KorF_Pgr->SG_korvane;
-  const int n = lines.Count();
-  g->setRowCount(n + 1);
-  for (int c = 0; c <= 2; ++c)
-    for (int r = 1; r <= n; ++r) g->SetCell(c, r, LireChamp(lines[r - 1], c));
+  // The rows are gathered apart and go into the grid in one step, once the
+  // whole file has been read: a file that can't be read changes nothing.
+  const std::string chemin = RepProg + kFichierQMX;
+  vcl::TGridRows lignes;
+  const size_t tailleFichier = TailleFichier(chemin);
+  bool premierBloc = true;
+  vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
+    vcl::ForEachLine(bloc, [&](std::string_view ligne) {
+      // Fields 0, 1 and 2 as LireChamp gives them: "0" for an empty one.
+      std::string_view champs[3];
+      for (const int c : {kColRecevante, kColVisiteuse, kColLibelle}) {
+        const std::string_view champ = ChampBrut(ligne, c);
+        champs[c] = champ.empty() ? std::string_view("0") : champ;
+      }
+      lignes.Add(champs, 3);
+    });
+    // Room for the rest of the file, told from its first block.
+    if (premierBloc && tailleFichier > bloc.size() && !bloc.empty()) {
+      const double part = static_cast<double>(tailleFichier) / static_cast<double>(bloc.size()) * 1.05;
+      const double plafond = 1e15;
+      lignes.Reserve(static_cast<size_t>(std::min(static_cast<double>(lignes.Count()) * part, plafond)),
+                     static_cast<size_t>(std::min(static_cast<double>(bloc.size()) * part, plafond)));
+    }
+    premierBloc = false;
+  });
+  KorF_Pgr->SG_korvane->SetRows(std::move(lignes));
 }
 
 rtl::TDateTime DateQMX() { return rtl::FileDateToDateTime(rtl::FileAge(RepProg + kFichierQMX)); }

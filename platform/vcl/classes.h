@@ -2,6 +2,7 @@
 // writer of the program uses them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,18 +11,30 @@
 
 namespace vcl {
 
-// An unsorted list of single-byte text lines that keeps duplicates.
+// An unsorted list of single-byte text lines that keeps duplicates. The
+// lines are kept one after the other in one block of text, so that a long
+// list costs little more than its bytes and adding a line seldom allocates.
 class TStringList {
  public:
   TStringList() = default;
 
-  int Count() const { return static_cast<int>(lines_.size()); }
+  int Count() const { return static_cast<int>(index_.size()); }
   // Line i; raises EStringListError for an index outside 0..Count()-1.
-  const std::string& Strings(int i) const;
-  const std::string& operator[](int i) const { return Strings(i); }
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  std::string Strings(int i) const { return std::string(View(i)); }
+  std::string operator[](int i) const { return Strings(i); }
+  // The bytes of line i, valid until the list next changes; raises
+  // EStringListError as Strings does.
+  std::string_view View(int i) const;
+  void Add(std::string_view line);
+  // Removes line i, the lines behind it moving up one place.
   void Delete(int i);
-  void Clear() { lines_.clear(); }
+  void Clear();
+  // Room for `lines` more lines holding `bytes` more bytes in all, so that a
+  // list filled in one go grows in one step. A hint, capped, that asks for no
+  // memory that isn't there.
+  void Reserve(size_t lines, size_t bytes);
+  // Gives back the room reserved beyond what the lines use.
+  void ShrinkToFit();
 
   // Replaces the list by the lines of the file (see SplitLines). Raises
   // EFOpenError when the file can't be opened; the list is then unchanged.
@@ -38,11 +51,17 @@ class TStringList {
   // written, EWriteError when writing fails.
   void SaveToFile(const std::string& nativePath) const;
 
-  const std::vector<std::string>& Lines() const { return lines_; }
-  std::vector<std::string>& Lines() { return lines_; }
+  // A copy of the lines, and the list made of the lines given.
+  std::vector<std::string> Lines() const;
+  void SetLines(const std::vector<std::string>& lines);
 
  private:
-  std::vector<std::string> lines_;
+  struct Line {
+    size_t start;  // in text_
+    size_t size;
+  };
+  std::string text_;         // the bytes of the lines, one after the other
+  std::vector<Line> index_;  // the lines, in their order
 };
 
 }  // namespace vcl

@@ -6,11 +6,15 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
 #include "platform/rtl/ansi.h"
 
 namespace vcl {
 namespace {
-const std::string kEmpty;
 
 // Cell texts start 2 pixels from the cell's left edge and are clipped at its
 // right edge, never shortened with an ellipsis.
@@ -34,11 +38,92 @@ class CellDelegate : public QStyledItemDelegate {
 };
 }  // namespace
 
+// A record: the number of cells, then each cell's length and bytes; numbers
+// as 7 bits a byte, the high bit telling that more follow.
+namespace {
+
+void PutNumber(std::string& out, uint64_t n) {
+  while (n >= 0x80) {
+    out += static_cast<char>((n & 0x7F) | 0x80);
+    n >>= 7;
+  }
+  out += static_cast<char>(n);
+}
+
+uint64_t GetNumber(const char*& p) {
+  uint64_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    n |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return n;
+  }
+}
+
+}  // namespace
+
+void TGridRows::Reserve(size_t rows, size_t bytes) {
+  // Only a hint: capped, and no error when the memory isn't there.
+  constexpr size_t kMax = size_t{1} << 28;
+  try {
+    rows_.reserve(rows_.size() + std::min(rows, kMax / sizeof(uint64_t)));
+    bytes_.reserve(bytes_.size() + std::min(bytes, kMax));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void TGridRows::ShrinkToFit() {
+  if (rows_.capacity() > rows_.size() + rows_.size() / 4 + 1024) rows_.shrink_to_fit();
+  if (bytes_.capacity() > bytes_.size() + bytes_.size() / 4 + 8192) bytes_.shrink_to_fit();
+}
+
+void TGridRows::Add(const std::string_view* cells, size_t count) {
+  // A grid counts its rows, the heading row included, in an int.
+  if (rows_.size() >= static_cast<size_t>(std::numeric_limits<int>::max() - 1)) throw std::bad_alloc();
+  rows_.push_back(AddRecord(cells, count));
+}
+
+uint64_t TGridRows::AddRecord(const std::string_view* cells, size_t count) {
+  while (count > 0 && cells[count - 1].empty()) --count;
+  if (count == 0) return kNoRecord;
+  const size_t at = bytes_.size();
+  PutNumber(bytes_, count);
+  for (size_t c = 0; c < count; ++c) {
+    PutNumber(bytes_, cells[c].size());
+    bytes_.append(cells[c]);
+  }
+  // A row like the one before it shares that row's record.
+  if (last_ != kNoRecord && bytes_.size() - at == at - last_ &&
+      std::memcmp(bytes_.data() + last_, bytes_.data() + at, at - last_) == 0) {
+    bytes_.resize(at);
+    return last_;
+  }
+  last_ = at;
+  return at;
+}
+
+std::string_view TGridRows::Cell(uint64_t at, int col) const {
+  if (at == kNoRecord || col < 0) return {};
+  const char* p = bytes_.data() + at;
+  const uint64_t count = GetNumber(p);
+  if (static_cast<uint64_t>(col) >= count) return {};
+  for (int c = 0; c < col; ++c) p += GetNumber(p);
+  const uint64_t size = GetNumber(p);
+  return std::string_view(p, size);
+}
+
+size_t TGridRows::RecordSize(uint64_t at) const {
+  if (at == kNoRecord) return 0;
+  const char* p = bytes_.data() + at;
+  for (uint64_t count = GetNumber(p); count > 0; --count) p += GetNumber(p);
+  return static_cast<size_t>(p - (bytes_.data() + at));
+}
+
 // The model shows the data rows (grid rows 1 and on) as its rows; grid row 0
 // is shown by the horizontal header, so that it stays in place while the data
 // rows scroll.
 TStringGridModel::TStringGridModel(QObject* parent) : QAbstractTableModel(parent) {
-  cells_.resize(5, std::vector<std::string>(static_cast<size_t>(colCount_)));
+  headings_.resize(static_cast<size_t>(colCount_));
+  rows_.rows_.resize(4, TGridRows::kNoRecord);
 }
 
 int TStringGridModel::rowCount(const QModelIndex& parent) const {
@@ -69,13 +154,20 @@ void TStringGridModel::SetRowCount(int n) {
   if (n < 1) n = 1;
   const int old = RowCount();
   if (n == old) return;
+  std::vector<uint64_t>& rows = rows_.rows_;
   if (n > old) {
     beginInsertRows(QModelIndex(), old - 1, n - 2);
-    cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(colCount_)));
+    rows.resize(static_cast<size_t>(n - 1), TGridRows::kNoRecord);
     endInsertRows();
   } else {
     beginRemoveRows(QModelIndex(), n - 1, old - 2);
-    cells_.resize(static_cast<size_t>(n));
+    size_t dropped = 0;
+    for (size_t r = static_cast<size_t>(n - 1); r < rows.size(); ++r)
+      if (r == 0 || rows[r] != rows[r - 1]) dropped += rows_.RecordSize(rows[r]);
+    rows.resize(static_cast<size_t>(n - 1));
+    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
+    rows_.last_ = TGridRows::kNoRecord;
+    AddGarbage(dropped);
     endRemoveRows();
   }
 }
@@ -85,26 +177,75 @@ void TStringGridModel::SetColCount(int n) {
   if (n == colCount_) return;
   beginResetModel();
   colCount_ = n;
-  for (auto& row : cells_) row.resize(static_cast<size_t>(n));
+  headings_.resize(static_cast<size_t>(n));
+  // Cells beyond the last column are gone, also if columns come back later.
+  Compact();
   endResetModel();
 }
 
-const std::string& TStringGridModel::Cell(int col, int row) const {
-  if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return kEmpty;
-  return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+std::string_view TStringGridModel::Cell(int col, int row) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return {};
+  if (row == 0) return headings_[static_cast<size_t>(col)];
+  return rows_.Cell(rows_.rows_[static_cast<size_t>(row - 1)], col);
 }
 
-void TStringGridModel::SetCell(int col, int row, std::string text) {
+void TStringGridModel::SetCell(int col, int row, std::string_view text) {
   if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return;
-  auto& cell = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
-  if (cell == text) return;
-  cell = std::move(text);
+  if (Cell(col, row) == text) return;
   if (row == 0) {
+    headings_[static_cast<size_t>(col)] = std::string(text);
     emit headerDataChanged(Qt::Horizontal, col, col);
-  } else {
-    const QModelIndex i = index(row - 1, col);
-    emit dataChanged(i, i, {Qt::DisplayRole});
+    return;
   }
+  // The row gets a new record; its cells are copied first, as appending may
+  // move the records.
+  uint64_t& at = rows_.rows_[static_cast<size_t>(row - 1)];
+  std::vector<std::string> cells(static_cast<size_t>(colCount_));
+  for (int c = 0; c < colCount_; ++c) cells[static_cast<size_t>(c)] = std::string(rows_.Cell(at, c));
+  cells[static_cast<size_t>(col)] = std::string(text);
+  std::vector<std::string_view> views(cells.begin(), cells.end());
+  const size_t old = rows_.RecordSize(at);
+  rows_.last_ = TGridRows::kNoRecord;
+  at = rows_.AddRecord(views.data(), views.size());
+  rows_.last_ = TGridRows::kNoRecord;
+  AddGarbage(old);
+  const QModelIndex i = index(row - 1, col);
+  emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TStringGridModel::SetRows(TGridRows rows) {
+  rows.ShrinkToFit();
+  beginResetModel();
+  rows_ = std::move(rows);
+  rows_.last_ = TGridRows::kNoRecord;
+  garbage_ = 0;
+  endResetModel();
+}
+
+void TStringGridModel::AddGarbage(size_t bytes) {
+  garbage_ += bytes;
+  // Rebuilding costs about the rows and their live records; it is done once
+  // the records left behind outweigh them.
+  if (garbage_ > 4096 && garbage_ > rows_.bytes_.size() / 2 + 8 * rows_.rows_.size()) Compact();
+}
+
+void TStringGridModel::Compact() {
+  TGridRows fresh;
+  fresh.rows_.reserve(rows_.rows_.size());
+  uint64_t before = TGridRows::kNoRecord, after = TGridRows::kNoRecord;
+  std::vector<std::string_view> cells(static_cast<size_t>(colCount_));
+  for (const uint64_t at : rows_.rows_) {
+    if (at == TGridRows::kNoRecord || at != before) {
+      before = at;
+      for (int c = 0; c < colCount_; ++c) cells[static_cast<size_t>(c)] = rows_.Cell(at, c);
+      after = fresh.AddRecord(cells.data(), cells.size());
+    }
+    fresh.rows_.push_back(after);
+  }
+  fresh.bytes_.shrink_to_fit();
+  fresh.last_ = TGridRows::kNoRecord;
+  rows_ = std::move(fresh);
+  garbage_ = 0;
 }
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStringGridModel(this)) {
@@ -127,13 +268,11 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStri
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDefaultColWidth(defaultColWidth_);
-  setDefaultRowHeight(defaultRowHeight_);
+  verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+  horizontalHeader()->setFixedHeight(defaultRowHeight_);
 }
 
-void TStringGrid::setRowCount(int n) {
-  model_->SetRowCount(n);
-  verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
-}
+void TStringGrid::setRowCount(int n) { model_->SetRowCount(n); }
 
 void TStringGrid::setColCount(int n) {
   model_->SetColCount(n);
@@ -151,8 +290,10 @@ int TStringGrid::ColWidths(int col) const { return horizontalHeader()->sectionSi
 void TStringGrid::SetColWidth(int col, int w) { horizontalHeader()->resizeSection(col, w); }
 
 void TStringGrid::setDefaultRowHeight(int h) {
+  // Rows take their height one by one: with many rows, asking again for the
+  // same height would cost a pass over all of them for nothing.
+  if (h != defaultRowHeight_ || verticalHeader()->defaultSectionSize() != h) verticalHeader()->setDefaultSectionSize(h);
   defaultRowHeight_ = h;
-  verticalHeader()->setDefaultSectionSize(h);
   // Row 0 is the header; it takes the same height.
   horizontalHeader()->setFixedHeight(h);
 }

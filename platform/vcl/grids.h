@@ -4,10 +4,45 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vcl {
+
+// The data rows of a grid (grid rows 1 and on), kept compactly: each row is
+// one record of its cells' lengths and bytes in one block of text, a row
+// without text has no record, and a row like the one before it shares its
+// record. Built apart, they go into a grid in one step (TStringGrid::SetRows).
+class TGridRows {
+ public:
+  size_t Count() const { return rows_.size(); }
+  // Room for `rows` more rows holding `bytes` more bytes of records; a hint,
+  // capped, that asks for no memory that isn't there.
+  void Reserve(size_t rows, size_t bytes);
+  // Gives back the room reserved beyond what the rows use.
+  void ShrinkToFit();
+  // Appends a row whose cells, from column 0, hold these texts.
+  void Add(std::initializer_list<std::string_view> cells) { Add(cells.begin(), cells.size()); }
+  void Add(const std::string_view* cells, size_t count);
+
+ private:
+  friend class TStringGridModel;
+  static constexpr uint64_t kNoRecord = ~uint64_t{0};
+  // Cell `col` of the record that starts at `at`.
+  std::string_view Cell(uint64_t at, int col) const;
+  // The size in bytes of the record that starts at `at`.
+  size_t RecordSize(uint64_t at) const;
+  // Appends the record of these cells (`count` of them, the last ones
+  // empty ones dropped), or gives kNoRecord for a row without text.
+  uint64_t AddRecord(const std::string_view* cells, size_t count);
+
+  std::string bytes_;            // the records
+  std::vector<uint64_t> rows_;   // per row, where its record starts, or kNoRecord
+  uint64_t last_ = kNoRecord;    // the record last appended, that the next row may share
+};
 
 class TStringGridModel : public QAbstractTableModel {
   Q_OBJECT
@@ -20,16 +55,25 @@ class TStringGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  int RowCount() const { return static_cast<int>(cells_.size()); }
+  int RowCount() const { return static_cast<int>(rows_.Count()) + 1; }
   int ColCount() const { return colCount_; }
   void SetRowCount(int n);
   void SetColCount(int n);
-  const std::string& Cell(int col, int row) const;
-  void SetCell(int col, int row, std::string text);
+  // The text of a cell, valid until the grid next changes.
+  std::string_view Cell(int col, int row) const;
+  void SetCell(int col, int row, std::string_view text);
+  // Every data row replaced at once, with one reset of the views.
+  void SetRows(TGridRows rows);
 
  private:
+  // Rebuilds the records, leaving out those that no row uses any more.
+  void Compact();
+  void AddGarbage(size_t bytes);
+
   int colCount_ = 5;
-  std::vector<std::vector<std::string>> cells_;  // [row][col], row 0 the headings
+  std::vector<std::string> headings_;  // row 0
+  TGridRows rows_;                     // rows 1 and on
+  size_t garbage_ = 0;                 // bytes of records that rows may have stopped using
 };
 
 class TStringGrid : public QTableView {
@@ -58,8 +102,13 @@ class TStringGrid : public QTableView {
   void setFixedCols(int) {}
 
   // Cell text (Windows-1252); a cell never set reads as the empty text.
-  const std::string& Cells(int col, int row) const { return model_->Cell(col, row); }
-  void SetCell(int col, int row, std::string text) { model_->SetCell(col, row, std::move(text)); }
+  std::string Cells(int col, int row) const { return std::string(model_->Cell(col, row)); }
+  // The same without a copy, valid until the grid next changes.
+  std::string_view CellView(int col, int row) const { return model_->Cell(col, row); }
+  void SetCell(int col, int row, std::string_view text) { model_->SetCell(col, row, text); }
+  // Replaces every data row at once: the row count becomes rows.Count() + 1,
+  // row 0 and its texts stay. The views are told once, not cell by cell.
+  void SetRows(TGridRows rows) { model_->SetRows(std::move(rows)); }
 
   // Every column takes this width; widths set before for single columns go.
   int DefaultColWidth() const { return defaultColWidth_; }

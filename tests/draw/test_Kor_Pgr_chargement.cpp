@@ -32,7 +32,7 @@ std::string Fixture(const std::string& name) {
 
 Names Teams() { return ListeEquipes->Lines(); }
 
-void SetTeams(const Names& names) { ListeEquipes->Lines() = names; }
+void SetTeams(const Names& names) { ListeEquipes->SetLines(names); }
 
 // A saved team-list page with one row, whose team is "Page".
 std::string OneRowPage() {

@@ -67,7 +67,7 @@ class PageTest : public ::testing::Test {
   }
   // Loads the bytes as a saved page; the list held "Ancienne" before.
   Names LoadBytes(const std::string& bytes) {
-    ListeEquipes->Lines() = {"Ancienne"};
+    ListeEquipes->SetLines({"Ancienne"});
     dir.Write("page.htm", bytes);
     ChargeHTM(dir.File("page.htm"));
     return ListeEquipes->Lines();
@@ -269,7 +269,7 @@ TEST_F(PageTest, UnrecognisedCutOffPageIsNoError) {
 }
 
 TEST_F(PageTest, FileThatCantBeOpenedKeepsTheList) {
-  ListeEquipes->Lines() = {"Ancienne"};
+  ListeEquipes->SetLines({"Ancienne"});
   try {
     ChargeHTM(dir.File("absent.htm"));
     ADD_FAILURE() << "no error";
