@@ -72,7 +72,8 @@ class PageView : public QAbstractScrollArea {
     y = std::clamp<qint64>(y, 0, Overflow());
     verticalScrollBar()->setValue(static_cast<int>((y + unit_ - 1) / unit_));
   }
-  bool AtEnd() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+  // Whether the view shows the bottom of the last page.
+  bool AtEnd() const { return Overflow() > 0 && Top() >= Overflow(); }
 
   qint64 PageTop(int i) const { return tops_[static_cast<size_t>(i)]; }
   QSize PageSize(int i) const {
@@ -322,7 +323,7 @@ int TfrPreviewForm::CurrentPage() const {
   if (report_.pages.empty() || !view_) return 0;
   // At the end of the scroll range the last page is in view, however small
   // the pages.
-  if (view_->AtEnd() && view_->verticalScrollBar()->maximum() > 0) return report_.PageCount() - 1;
+  if (view_->AtEnd()) return report_.PageCount() - 1;
   return view_->PageAt(view_->Top() + view_->viewport()->height() / 2);
 }
 

@@ -8,7 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QAbstractScrollArea>
 
 #include "Kor_dec.h"
 #include "platform/rtl/ansi.h"
@@ -361,6 +367,57 @@ TEST_F(RealTemplateTest, LongDrawGoesOnOverPagesWithTheHeadings) {
           << "match " << k << " on page " << p;
     }
   }
+}
+
+// A draw of 1,000,000 matches, 43,479 pages: the preview reaches the last
+// page at every zoom that it offers, by the End key and by a search.
+TEST_F(RealTemplateTest, MillionMatchDrawPagedToItsLastPageAtEveryZoom) {
+  constexpr int kMatches = 1000000;
+  constexpr int kPages = 43479;
+  std::string results;
+  results.reserve(static_cast<size_t>(kMatches) * 48);
+  for (int k = 1; k <= kMatches; ++k)
+    results += "Equipe " + std::to_string(2 * k - 1) + ";Equipe " + std::to_string(2 * k) + ";" + std::to_string(k) +
+               ";\r\n";
+  WriteResults(results, Local(2026, 3, 7, 14, 25, 37));
+  results = std::string();
+  ASSERT_NO_FATAL_FAILURE(UseRealTemplate());
+  Start();
+  reports.keepShown = false;
+  int zooms = 0;
+  reports.onPreview = [&](fr::TfrPreviewForm& form) {
+    ASSERT_EQ(form.Report().PageCount(), kPages);
+    form.show();
+    QApplication::processEvents();
+    const QString last = QStringLiteral("Page %1 sur %1").arg(kPages);
+    for (QAction* zoom : form.ZoomMenu()->actions()) {
+      if (zoom->isSeparator()) continue;
+      ++zooms;
+      zoom->trigger();
+      const std::string name = zoom->text().toStdString();
+      QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+      QApplication::sendEvent(form.PageArea(), &end);
+      EXPECT_EQ(form.CurrentPage(), kPages - 1) << name;
+      EXPECT_TRUE(form.StatusText().startsWith(last)) << name << ": " << form.StatusText().toStdString();
+      QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+      QApplication::sendEvent(form.PageArea(), &home);
+      EXPECT_EQ(form.CurrentPage(), 0) << name;
+      QScrollBar* bar = form.PageArea()->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      EXPECT_EQ(form.CurrentPage(), kPages - 1) << name;
+      form.ShowPage(0);
+    }
+    reports.findAnswers = {"Equipe 2000000"};
+    form.FindClick();
+    ASSERT_TRUE(form.CurrentHit().has_value());
+    EXPECT_EQ(form.CurrentHit()->page, kPages - 1);
+    EXPECT_EQ(form.CurrentPage(), kPages - 1);
+    form.close();
+  };
+  Print();
+  ASSERT_EQ(reports.previews, 1);
+  EXPECT_EQ(zooms, 7);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

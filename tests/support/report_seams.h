@@ -28,8 +28,10 @@ class ScriptedReportDialogs : public fr::IReportDialogs {
   // The update (counted from 0) at which the user presses "Annuler"; -1 never.
   int cancelAtUpdate = -1;
 
-  // Previews shown, what each showed, and a hook run while one is open.
+  // Previews shown, what each showed (a copy, unless `keepShown` is off,
+  // for very long reports), and a hook run while one is open.
   int previews = 0;
+  bool keepShown = true;
   std::vector<fr::TfrPreparedReport> shown;
   std::vector<QWidget*> previewParents;
   std::function<void(fr::TfrPreviewForm&)> onPreview;
@@ -53,7 +55,7 @@ class ScriptedReportDialogs : public fr::IReportDialogs {
   }
   void ShowPreview(fr::TfrPreviewForm& preview) override {
     ++previews;
-    shown.push_back(preview.Report());
+    if (keepShown) shown.push_back(preview.Report());
     previewParents.push_back(preview.parentWidget());
     if (onPreview) onPreview(preview);
   }
