@@ -120,6 +120,37 @@ TEST_F(PageTest, LargePageReadPieceByPiece) {
   }
 }
 
+TEST_F(PageTest, CrLfAstrideTwoReadPiecesEndsOneLine) {
+  // The file is read 128 KiB at a time. Whichever line of a row has its CR
+  // as the last byte of a piece and its LF as the first of the next, that LF
+  // starts no line of its own: the name stays six lines below the marker.
+  constexpr size_t kPiece = size_t{1} << 17;
+  const auto row = Row(kFirst, "Caen");
+  for (size_t k = 0; k < 6; ++k) {
+    // The heading, a filler line, the row; the filler's length brings the
+    // CR of the row's line k to offset kPiece - 1.
+    size_t cr = kHeading.size() + 2 + 2;
+    for (size_t j = 0; j < k; ++j) cr += row[j].size() + 2;
+    cr += row[k].size();
+    std::vector<std::string> lines{kHeading, std::string(kPiece - 1 - cr, 'x')};
+    lines.insert(lines.end(), row.begin(), row.end());
+    const std::string page = Join(lines, "\r\n");
+    ASSERT_EQ(page.substr(kPiece - 1, 2), "\r\n") << "line " << k << " of the row";
+    EXPECT_EQ(LoadBytes(page), Names{"Caen"}) << "line " << k << " of the row";
+  }
+}
+
+TEST_F(PageTest, LfCrEndsALineAndThenAnEmptyOne) {
+  // With LF CR after every line, each line is followed by an empty one: the
+  // line six below a marker is the third line of text after it.
+  const std::vector<std::string> row{kFirst, "<td>", "<input>", "Trois", "</td>", "<a>", "Six", "</a>"};
+  std::vector<std::string> lines{kHeading};
+  lines.insert(lines.end(), row.begin(), row.end());
+  EXPECT_EQ(LoadBytes(Join(lines, "\n")), Names{"Six"});
+  EXPECT_EQ(LoadBytes(Join(lines, "\n\r")), Names{"Trois"});
+  EXPECT_EQ(LoadBytes(Join(lines, "\r\n")), Names{"Six"});
+}
+
 struct HeadingCase {
   const char* what;
   std::string heading;

@@ -83,6 +83,26 @@ TEST_F(ResultsFileTest, ReadsLinesOfAnyShape) {
                           {"X", "Y", "Z"}}));
 }
 
+TEST_F(ResultsFileTest, FileOfLineEndsReadsZeroInEveryCellAndTellsTheViewOnce) {
+  std::string ends;
+  for (int i = 0; i < 200000; ++i) ends += "\r\n";
+  dir.Write("korvane.QMX", "Rouen;Caen;001;\r\n" + ends + "Brest;;002;");
+  int changed = 0, reset = 0;
+  QObject::connect(Grid()->Model(), &QAbstractItemModel::dataChanged, [&] { ++changed; });
+  QObject::connect(Grid()->Model(), &QAbstractItemModel::modelReset, [&] { ++reset; });
+  ChargeQMX();
+  EXPECT_EQ(changed, 0) << "no signal per cell";
+  EXPECT_EQ(reset, 1);
+  ASSERT_EQ(Grid()->RowCount(), 200003);
+  EXPECT_EQ(Rows()[0], (std::vector<std::string>{"Rouen", "Caen", "001"}));
+  for (const int r : {2, 100000, 200001})
+    EXPECT_EQ((std::vector<std::string>{Grid()->Cells(0, r), Grid()->Cells(1, r), Grid()->Cells(2, r)}),
+              (std::vector<std::string>{"0", "0", "0"}))
+        << "row " << r;
+  EXPECT_EQ(Rows().back(), (std::vector<std::string>{"Brest", "0", "002"}));
+  EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
+}
+
 TEST_F(ResultsFileTest, MissingFileRaisesAndLeavesTheGridAsItWas) {
   Grid()->setRowCount(3);
   SetRow(1, "Rouen", "Caen", "001");

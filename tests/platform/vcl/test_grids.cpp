@@ -1,0 +1,105 @@
+// The string grid's cells: kept compactly, read back as they were set.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/grids.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;  // [row][col], row 0 the headings
+
+Table Cells(const vcl::TStringGrid& g) {
+  Table t(static_cast<size_t>(g.RowCount()));
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c) t[static_cast<size_t>(r)].push_back(g.Cells(c, r));
+  return t;
+}
+
+// Cells set, rows added and dropped, rows replaced in one go, in any order:
+// the grid reads back what a plain table of texts holds.
+TEST(StringGrid, ReadsBackWhatWasSetWhateverTheOrder) {
+  vcl::TStringGrid g;
+  g.setColCount(3);
+  Table want(5, std::vector<std::string>(3));
+  const std::vector<std::string> texts{"", "0", "Rouen", "Caen", "Montpellier H\xE9rault Sport Club, \xE9quipe 2",
+                                       std::string(300, 'L'), ";", std::string(1, '\0')};
+  std::mt19937 gen(1987);
+  for (int step = 0; step < 20000; ++step) {
+    const unsigned what = gen() % 100;
+    if (what < 80) {
+      const int r = static_cast<int>(gen() % want.size()), c = static_cast<int>(gen() % 3);
+      const std::string& t = texts[gen() % texts.size()];
+      g.SetCell(c, r, t);
+      want[static_cast<size_t>(r)][static_cast<size_t>(c)] = t;
+    } else if (what < 95) {
+      const int n = 1 + static_cast<int>(gen() % 40);
+      g.setRowCount(n);
+      want.resize(static_cast<size_t>(n), std::vector<std::string>(3));
+    } else {
+      // Rows in one go, runs of equal rows among them.
+      vcl::TGridRows rows;
+      want.resize(1);
+      for (int k = static_cast<int>(gen() % 30); k > 0; --k) {
+        const std::string a = texts[gen() % 3], b = texts[gen() % 3], c = texts[gen() % texts.size()];
+        for (int rep = static_cast<int>(gen() % 3); rep >= 0; --rep) {
+          rows.Add({a, b, c});
+          want.push_back({a, b, c});
+        }
+      }
+      g.SetRows(std::move(rows));
+    }
+    ASSERT_EQ(Cells(g), want) << "step " << step;
+  }
+  // Outside the grid: nothing, and setting there changes nothing.
+  EXPECT_EQ(g.Cells(3, 0), "");
+  EXPECT_EQ(g.Cells(0, g.RowCount()), "");
+  g.SetCell(0, g.RowCount(), "x");
+  g.SetCell(-1, 1, "x");
+  EXPECT_EQ(Cells(g), want);
+}
+
+TEST(StringGrid, RowsInOneGoAreOneResetOfTheView) {
+  vcl::TStringGrid g;
+  g.setColCount(3);
+  g.SetCell(0, 0, "Equipe recevante");
+  int changed = 0, reset = 0;
+  QObject::connect(g.Model(), &QAbstractItemModel::dataChanged, [&] { ++changed; });
+  QObject::connect(g.Model(), &QAbstractItemModel::modelReset, [&] { ++reset; });
+  vcl::TGridRows rows;
+  for (int i = 0; i < 1000; ++i) rows.Add({"Rouen", std::to_string(i), "001"});
+  g.SetRows(std::move(rows));
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(reset, 1);
+  EXPECT_EQ(g.RowCount(), 1001);
+  EXPECT_EQ(g.Model()->rowCount(), 1000);
+  EXPECT_EQ(g.Cells(1, 1000), "999");
+  EXPECT_EQ(g.Cells(0, 0), "Equipe recevante");
+  // Cells set one by one are still told one by one.
+  g.SetCell(1, 5, "Caen");
+  EXPECT_EQ(changed, 1);
+}
+
+TEST(StringGrid, ManyEqualRowsShareOneRecord) {
+  // A million rows of "0": one record, shared; a cell set later changes its
+  // own row only.
+  vcl::TStringGrid g;
+  g.setColCount(3);
+  vcl::TGridRows rows;
+  for (int i = 0; i < 1000000; ++i) rows.Add({"0", "0", "0"});
+  g.SetRows(std::move(rows));
+  ASSERT_EQ(g.RowCount(), 1000001);
+  g.SetCell(1, 500000, "Caen");
+  EXPECT_EQ(g.Cells(1, 500000), "Caen");
+  EXPECT_EQ(g.Cells(1, 499999), "0");
+  EXPECT_EQ(g.Cells(1, 500001), "0");
+  EXPECT_EQ(g.Cells(2, 1000000), "0");
+  g.setRowCount(3);
+  g.setRowCount(5);
+  EXPECT_EQ((std::vector<std::string>{g.Cells(0, 2), g.Cells(0, 3), g.Cells(0, 4)}),
+            (std::vector<std::string>{"0", "", ""}));
+}
+
+}  // namespace
