@@ -272,19 +272,19 @@ TEST_F(IniFileTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 TEST_F(IniFileTest, FailedInPlaceWriteLeavesTheFormerFile) {
   // No temporary file fits beside a name this long.
   const std::string name = std::string(248, 'k') + ".ini";
-  const std::string before = "[MiseAjour]\r\nNoValide=1\r\n";
+  const std::string before = "[MiseAjour]\r\nDate=1/1/2026\r\nNoValide=1\r\n";
   dir.Write(name, before);
   vcl::TIniFile ini(dir.File(name));
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   struct rlimit small = old;
-  small.rlim_cur = before.size() + 4;
+  small.rlim_cur = before.size();  // the longer date moves what follows it past the limit
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   EXPECT_THROW(ini.WriteString("MiseAjour", "Date", "14/12/2026"), rtl::EIniFileException);
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(dir.Read(name), before);
   ini.WriteString("MiseAjour", "Date", "14/12/2026");
-  EXPECT_EQ(dir.Read(name), before + "Date=14/12/2026\r\n");
+  EXPECT_EQ(dir.Read(name), "[MiseAjour]\r\nDate=14/12/2026\r\nNoValide=1\r\n");
 }
 
 TEST_F(IniFileTest, WriteKeepsTheFileModeAndLeavesNoTemporaryFile) {
