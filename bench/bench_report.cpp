@@ -1,10 +1,12 @@
 // The print command with the program's own template: the preparation of a
 // report (the template's load, every record through the main window's value
 // event, page breaks, page numbers), the opening of its preview and a jump
-// to its last page. Goals: 10,000 records prepared in under 1 s; opening the
-// preview and jumping to the last page of a 1,000,000-record report (43,479
-// pages) cost about what they cost for a 100-record one (ratios near 1).
+// to its last page. Goals: 10,000 records prepared in under 1 s; the preview
+// of a 1,000,000-record report (43,479 pages) opens in a few milliseconds
+// and holds well under a megabyte of its own; its last page is reached as
+// fast as that of a 100-record report (ratio near 1).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,7 +35,7 @@ QString FindTemplate() {
   return QFile::exists(source) ? source : QString();
 }
 
-// A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
+// A line of /proc/self/status ("VmHWM": the peak) in megabytes.
 double MemoryMB(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -41,6 +44,9 @@ double MemoryMB(const char* field) {
     if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
   return 0;
 }
+
+// The heap in use, in megabytes.
+double HeapMB() { return static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd) / (1024.0 * 1024.0); }
 
 // A main window started in a folder of its own, with the template and a
 // results file of `records` matches.
@@ -90,7 +96,7 @@ void BM_PrepareReport(benchmark::State& state) {
     return;
   }
   Draw draw(state.range(0));
-  const double before = MemoryMB("VmRSS");
+  const double before = HeapMB();
   for (auto _ : state) {
     if (!draw.Prepare()) {
       state.SkipWithError("preparation failed");
@@ -100,7 +106,7 @@ void BM_PrepareReport(benchmark::State& state) {
   state.counters["pages"] = draw.Pages().PageCount();
   state.counters["records"] = draw.window->frUserDataset1.RangeEndCount;
   // What the prepared pages take, beyond the main window and its grid.
-  state.counters["report_MB"] = MemoryMB("VmRSS") - before;
+  state.counters["report_MB"] = HeapMB() - before;
   state.counters["peak_rss_MB"] = MemoryMB("VmHWM");
 }
 
@@ -112,17 +118,20 @@ void BM_OpenPreview(benchmark::State& state) {
     state.SkipWithError("no prepared report (Korvane.frf not found, or the preparation failed)");
     return;
   }
-  const double before = MemoryMB("VmRSS");
+  double grown = 0;
   for (auto _ : state) {
+    const double before = HeapMB();
     fr::TfrPreviewForm preview(draw->Pages(), fr::pbAll, fr::pzDefault);
     preview.resize(900, 700);
     preview.show();
     preview.PageArea()->viewport()->repaint();
     benchmark::DoNotOptimize(preview.CurrentPage());
+    grown = std::max(grown, HeapMB() - before);
     preview.close();
   }
   state.counters["pages"] = draw->Pages().PageCount();
-  state.counters["preview_MB"] = MemoryMB("VmRSS") - before;
+  // What an open preview holds on the heap, at most.
+  state.counters["preview_MB"] = grown;
 }
 
 // From the first page to the last with the End key, painted, at the
