@@ -42,15 +42,9 @@ void ForEachEntry(std::string_view text, F&& entry) {
   const size_t size = text.size();
   const char* const t = text.data();
   while (pos < size) {
-    const void* brk = nullptr;
-    {
-      // The line's end: the first CR or LF.
-      const char* p = t + pos;
-      const char* const stop = t + size;
-      while (p < stop && *p != '\r' && *p != '\n') ++p;
-      brk = p;
-    }
-    const size_t e = static_cast<size_t>(static_cast<const char*>(brk) - t);
+    // The line's end: the first CR or LF.
+    size_t e = pos;
+    while (e < size && t[e] != '\r' && t[e] != '\n') ++e;
     size_t next = e;
     if (e < size) {
       next = e + 1;
