@@ -1,15 +1,15 @@
 #include "platform/fastreport/fr_preview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
-#include <QAbstractScrollArea>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QHBoxLayout>
 #include <QToolButton>
