@@ -173,10 +173,12 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
                     uint64_t tailSize, std::string_view head) {
   FileDescriptor f(::open(target.c_str(), O_RDWR | O_CLOEXEC));
   if (f.fd < 0) throw rtl::EFCreateError(nativePath);
-  // Only the head changes when it keeps its size; otherwise the kept bytes
-  // move, and the whole former file is held.
+  // What is held of the former file, to put back: only the bytes that the
+  // new content overwrites (the rest is cut off last, when all is written),
+  // but the whole file when kept bytes have to move.
+  const uint64_t newSize = head.size() + tailSize;
   const bool sameSize = head.size() == keepStart;
-  const uint64_t held = sameSize ? keepStart : oldSize;
+  const uint64_t held = sameSize ? keepStart : tailSize == 0 ? std::min(oldSize, newSize) : oldSize;
   if (held > FormerContentLimit()) throw rtl::EFCreateError(nativePath);
   std::string former;
   try {
@@ -186,11 +188,11 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
   }
   if (!ReadAt(f.fd, former.data(), former.size(), 0)) throw rtl::EFCreateError(nativePath);
 
-  const uint64_t newSize = head.size() + tailSize;
   bool ok = WriteAt(f.fd, head.data(), head.size(), 0);
   if (ok && !sameSize && tailSize > 0) ok = WriteAt(f.fd, former.data() + keepStart, tailSize, head.size());
-  if (ok && newSize < oldSize) ok = ::ftruncate(f.fd, static_cast<off_t>(newSize)) == 0;
   ok = ok && Sync(f.fd);
+  // The former bytes past the new end are cut off only once the rest is safe.
+  if (ok && newSize < oldSize) ok = ::ftruncate(f.fd, static_cast<off_t>(newSize)) == 0 && Sync(f.fd);
   if (!ok) {
     WriteAt(f.fd, former.data(), former.size(), 0);
     (void)!::ftruncate(f.fd, static_cast<off_t>(oldSize));

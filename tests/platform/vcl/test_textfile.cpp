@@ -313,6 +313,15 @@ TEST(Writer, InPlaceWriteThatFailsPartWayPutsTheFormerContentBack) {
   EXPECT_EQ(dir.Read(LongName()), former);
 }
 
+// In place, a new content holds only what it overwrites of the former file:
+// a huge results file is replaced by a small draw.
+TEST(Writer, InPlaceReplacementOfAHugeFile) {
+  TempDir dir;
+  WriteSparse(dir, LongName(), "ancien;tirage;001;\r\n", k40GB);
+  vcl::WriteFileAtomic(dir.File(LongName()), "Rouen;Caen;001;\r\n");
+  EXPECT_EQ(dir.Read(LongName()), "Rouen;Caen;001;\r\n");
+}
+
 TEST(Writer, HardLinksAndOwnerAreKept) {
   TempDir dir;
   dir.Write("korvane.QMX", "ancien\r\n");
