@@ -1,16 +1,16 @@
-// Loading the teams: team files of 1,000,000 lines (a federation's export of
-// seven fields a line, and a shorter one of four fields) and a saved
-// team-list page of 50 MB with 100,000 rows. `wc -l` on the same files runs
-// beside them as the yardstick (the loads should stay within three times its
-// time).
+// Loading the teams, as a user's first load: each run starts a fresh
+// process (bench_load_child) that loads the file once, and `wc -l` on the
+// same file runs beside it, interleaved, as the yardstick; the goal is a load
+// within three times `wc -l` and a peak memory under three times the file.
+// Files of 1,000,000 lines: four short fields, seven fields (a federation's
+// export), 41-character names; and a saved team-list page of 50 MB with
+// 100,000 rows.
 //
-// Peak memory of one load: run one benchmark alone under /usr/bin/time -v,
-// e.g. bench_loading --benchmark_filter='BM_ChargeCSV/0', and compare the
-// "Maximum resident set size" with the file sizes printed at start.
+// Reported per file: load_ms (the load itself, median), process_ms (the
+// whole child, program start included), wc_ms, ratio = load_ms / wc_ms,
+// process_ratio, peak_MB (the child's own peak resident memory) and
+// peak_per_file (peak_MB over the file's size).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,17 +18,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "Kor_Pgr.h"
-#include "platform/vcl/classes.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
 
 std::string g_folder;
-std::string g_teamFiles[2];  // seven fields a line, four fields a line
-std::string g_page;
 
 // Writes a file piece by piece, never holding it whole.
 class Writer {
@@ -49,13 +45,17 @@ class Writer {
   std::string buf_;
 };
 
-// One line per team: name, number, club, town, and with `contact` the
-// captain's name, telephone and e-mail address.
-void WriteTeamFile(const std::string& path, int lines, bool contact) {
+// One line per team: name, number, club, town; with Contact also the
+// captain's name, telephone and e-mail address; with NomLong a name of 41
+// characters, its number and town.
+enum class Forme { Courte, Contact, NomLong };
+void WriteTeamFile(const std::string& path, int lines, Forme forme) {
   Writer w(path);
   char line[200];
   for (int i = 0; i < lines; ++i) {
-    if (contact)
+    if (forme == Forme::NomLong)
+      std::snprintf(line, sizeof line, "Association sportive municipale n %07d;%d;Ville %d;\r\n", i, i % 97, i % 300);
+    else if (forme == Forme::Contact)
       std::snprintf(line, sizeof line,
                     "Equipe %07d;%d;Club sportif de la ville %d;Ville %d;Capitaine %d;06 %02d %02d %02d %02d;"
                     "capitaine%d@club%d.fr\r\n",
@@ -99,47 +99,52 @@ void WritePage(const std::string& path, int rows, long long bytes) {
   w << "                    </tr><!---->\r\n            </tbody>\r\n        </table>\r\n</body>\r\n</html>\r\n";
 }
 
-// `wc -l` on a file, started without a shell, its output discarded.
-void RunWcL(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"), const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
+struct Fichier {
+  const char* name;
+  const char* mode;  // "csv" or "htm"
+  std::string path;
+};
+Fichier g_files[] = {{"4 short fields", "csv", {}},
+                     {"7 fields", "csv", {}},
+                     {"41-character names", "csv", {}},
+                     {"saved page", "htm", {}}};
+std::string g_child;
+
+long long FileSize(const std::string& path);
+
+void BM_FirstLoad(benchmark::State& state) {
+  const Fichier& f = g_files[state.range(0)];
+  std::vector<double> load, process, wc;
+  long peak = 0;
+  long long teams = 0;
+  for (auto _ : state) {
+    const ChildRun child = RunChild({g_child, f.mode, f.path});
+    const ChildRun ref = RunChild({"wc", "-l", f.path});
+    long long ns = 0;
+    long kib = 0;
+    if (!child.ok || !ref.ok || std::sscanf(child.output.c_str(), "%lld %lld %ld", &ns, &teams, &kib) != 3) {
+      state.SkipWithError("the loader or wc failed");
+      return;
+    }
+    state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    load.push_back(static_cast<double>(ns) / 1e6);
+    process.push_back(child.ms);
+    wc.push_back(ref.ms);
+    peak = std::max(peak, kib);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  state.SetLabel(f.name);
+  const double fileMB = static_cast<double>(FileSize(f.path)) / 1e6;
+  state.counters["teams"] = static_cast<double>(teams);
+  state.counters["load_ms"] = Median(load);
+  state.counters["process_ms"] = Median(process);
+  state.counters["wc_ms"] = Median(wc);
+  state.counters["ratio"] = Median(load) / Median(wc);
+  state.counters["process_ratio"] = Median(process) / Median(wc);
+  state.counters["file_MB"] = fileMB;
+  state.counters["peak_MB"] = static_cast<double>(peak) * 1024 / 1e6;
+  state.counters["peak_per_file"] = static_cast<double>(peak) * 1024 / 1e6 / fileMB;
 }
-
-void BM_ChargeCSV(benchmark::State& state) {
-  ListeEquipes = new vcl::TStringList;
-  for (auto _ : state) ChargeCSV(g_teamFiles[state.range(0)]);
-  state.counters["teams"] = ListeEquipes->Count();
-  delete ListeEquipes;
-  ListeEquipes = nullptr;
-}
-BENCHMARK(BM_ChargeCSV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_WcL_TeamFile(benchmark::State& state) {
-  for (auto _ : state) RunWcL(g_teamFiles[state.range(0)]);
-}
-BENCHMARK(BM_WcL_TeamFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ChargeHTM(benchmark::State& state) {
-  ListeEquipes = new vcl::TStringList;
-  for (auto _ : state) ChargeHTM(g_page);
-  state.counters["teams"] = ListeEquipes->Count();
-  delete ListeEquipes;
-  ListeEquipes = nullptr;
-}
-BENCHMARK(BM_ChargeHTM)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_WcL_Page(benchmark::State& state) {
-  for (auto _ : state) RunWcL(g_page);
-}
-BENCHMARK(BM_WcL_Page)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstLoad)->DenseRange(0, 3)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 long long FileSize(const std::string& path) {
   std::ifstream f(path, std::ios::binary | std::ios::ate);
@@ -152,21 +157,21 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/korvane-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   g_folder = tmpl;
-  g_teamFiles[0] = g_folder + "/equipes.csv";
-  g_teamFiles[1] = g_folder + "/equipes_courtes.csv";
-  g_page = g_folder + "/groupe.htm";
-  WriteTeamFile(g_teamFiles[0], 1000000, true);
-  WriteTeamFile(g_teamFiles[1], 1000000, false);
-  WritePage(g_page, 100000, 50LL * 1000 * 1000);
-  std::fprintf(stderr, "team files: %lld and %lld bytes; page: %lld bytes\n", FileSize(g_teamFiles[0]),
-               FileSize(g_teamFiles[1]), FileSize(g_page));
+  g_child = OwnFolder() + "bench_load_child";
+  g_files[0].path = g_folder + "/equipes_courtes.csv";
+  g_files[1].path = g_folder + "/equipes.csv";
+  g_files[2].path = g_folder + "/equipes_longues.csv";
+  g_files[3].path = g_folder + "/groupe.htm";
+  WriteTeamFile(g_files[0].path, 1000000, Forme::Courte);
+  WriteTeamFile(g_files[1].path, 1000000, Forme::Contact);
+  WriteTeamFile(g_files[2].path, 1000000, Forme::NomLong);
+  WritePage(g_files[3].path, 100000, 50LL * 1000 * 1000);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  for (const auto& f : g_teamFiles) std::remove(f.c_str());
-  std::remove(g_page.c_str());
+  for (const auto& f : g_files) std::remove(f.path.c_str());
   rmdir(tmpl);
   return 0;
 }

@@ -54,74 +54,67 @@ std::string_view ExtensionDe(std::string_view nom) {
   return nom.substr(point);
 }
 
-// Where the ";" and the line ends stand in a text, 64 bytes at a time.
-class Reperes {
- public:
-  explicit Reperes(std::string_view texte) : t_(texte.data()), n_(texte.size()) { Charge(0); }
-
-  // The first position from `q` on that holds a line end (CR, LF or the NUL
-  // byte that ends the text), or with `pointVirgule` also a ";"; the size of
-  // the text when there is none.
-  size_t Suivant(size_t q, bool pointVirgule) {
-    for (;;) {
-      if (q >= n_) return n_;
-      if (q - base_ >= 64) Charge(q - (q - base_) % 64);
-      const uint64_t m = (pointVirgule ? fins_ | points_ : fins_) >> (q - base_);
-      if (m) return q + static_cast<size_t>(std::countr_zero(m));
-      q = base_ + 64;
-    }
-  }
-
- private:
-  void Charge(size_t base) {
-    base_ = base;
-    fins_ = points_ = 0;
-    const char* b = t_ + base;
-    const size_t n = n_ - base < 64 ? n_ - base : 64;
+// Where the line ends (CR, LF, and the NUL byte that ends the text) and the
+// ";" stand among the 64 bytes from b (fewer at the end of the text): one
+// bit per byte.
+struct Reperes {
+  uint64_t fins = 0, points = 0;
+  Reperes(const char* b, size_t n) {
 #if defined(__SSE2__)
-    if (n == 64) {
+    if (n >= 64) {
       const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
       const __m128i pv = _mm_set1_epi8(';');
       for (int k = 0; k < 4; ++k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-        const __m128i fin = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
-                                         _mm_cmpeq_epi8(x, nul));
-        fins_ |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(fin))) << (16 * k);
-        points_ |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pv)))) << (16 * k);
+        const __m128i fin =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul));
+        fins |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(fin))) << (16 * k);
+        points |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pv)))) << (16 * k);
       }
       return;
     }
 #endif
-    for (size_t k = 0; k < n; ++k) {
-      fins_ |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
-      points_ |= static_cast<uint64_t>(b[k] == ';') << k;
+    for (size_t k = 0; k < n && k < 64; ++k) {
+      fins |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
+      points |= static_cast<uint64_t>(b[k] == ';') << k;
     }
   }
-
-  const char* t_;
-  size_t n_;
-  size_t base_ = 0;
-  uint64_t fins_ = 0, points_ = 0;
 };
 
 // Field 0 of every line of a text, as LireChamp gives it but without the
 // "0" for an empty field; lines cut as every text file's (CR LF, a lone CR
-// or a lone LF ends a line; a NUL byte ends the text). Each byte is looked
-// at once: field 0 ends at the first ";", and the scan then goes straight to
-// the line end.
+// or a lone LF ends a line; a NUL byte ends the text). The text is looked
+// at 64 bytes at a time, going from the start of a line to its first ";" and
+// from there to its end.
 template <class F>
 void PourChaqueChampZero(std::string_view texte, F&& champ) {
-  Reperes reperes(texte);
+  constexpr size_t kAucune = std::string_view::npos;
+  const char* const t = texte.data();
   const size_t n = texte.size();
-  size_t p = 0;
-  while (p < n) {
-    const size_t finChamp = reperes.Suivant(p, true);
-    const size_t finLigne = finChamp < n && texte[finChamp] == ';' ? reperes.Suivant(finChamp + 1, false) : finChamp;
-    champ(texte.substr(p, finChamp - p));
-    if (finLigne == n || texte[finLigne] == '\0') break;
-    p = finLigne + 1;
-    if (texte[finLigne] == '\r' && p < n && texte[p] == '\n') ++p;
+  size_t debut = 0;            // of the line being read
+  size_t finChamp = kAucune;   // of its field 0, once its first ";" is seen
+  for (size_t base = 0; base < n; base += 64) {
+    const Reperes r(t + base, n - base);
+    // The bytes of this window below `vu` have been dealt with.
+    size_t vu = debut > base ? std::min<size_t>(debut - base, 64) : 0;
+    while (vu < 64) {
+      const uint64_t m = (finChamp == kAucune ? r.fins | r.points : r.fins) >> vu;
+      if (m == 0) break;
+      const size_t q = base + vu + static_cast<size_t>(std::countr_zero(m));
+      vu = q - base + 1;
+      if (t[q] == ';') {
+        finChamp = q;
+        continue;
+      }
+      champ(texte.substr(debut, (finChamp == kAucune ? q : finChamp) - debut));
+      finChamp = kAucune;
+      if (t[q] == '\0') return;
+      debut = q + 1;
+      if (t[q] == '\r' && debut < n && t[debut] == '\n') ++debut;
+      vu = std::min<size_t>(debut - base, 64);
+    }
   }
+  if (debut < n) champ(texte.substr(debut, (finChamp == kAucune ? n : finChamp) - debut));
 }
 
 // The size of a file, 0 when it can't be told.

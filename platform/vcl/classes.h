@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +13,15 @@
 namespace vcl {
 
 // An unsorted list of single-byte text lines that keeps duplicates. The
-// lines are kept one after the other in one block of text, so that a long
-// list costs little more than its bytes and adding a line seldom allocates.
+// lines are kept one after the other in one block of text, each with its
+// length in front, and the list of where they start takes 4 bytes a line
+// (8 once the text passes 4 GiB): a long list costs little more than its
+// bytes, and adding a line seldom allocates.
 class TStringList {
  public:
   TStringList() = default;
 
-  int Count() const { return static_cast<int>(index_.size()); }
+  int Count() const { return static_cast<int>(wide_ ? starts64_.size() : starts32_.size()); }
   // Line i; raises EStringListError for an index outside 0..Count()-1.
   std::string Strings(int i) const { return std::string(View(i)); }
   std::string operator[](int i) const { return Strings(i); }
@@ -56,12 +59,11 @@ class TStringList {
   void SetLines(const std::vector<std::string>& lines);
 
  private:
-  struct Line {
-    size_t start;  // in text_
-    size_t size;
-  };
-  std::string text_;         // the bytes of the lines, one after the other
-  std::vector<Line> index_;  // the lines, in their order
+  uint64_t Start(size_t i) const { return wide_ ? starts64_[i] : starts32_[i]; }
+  std::string text_;                // each line's length (7 bits a byte, high bit: more follow), then its bytes
+  std::vector<uint32_t> starts32_;  // where each line starts in text_, in their order
+  std::vector<uint64_t> starts64_;  // the same once text_ is too long for the above
+  bool wide_ = false;
 };
 
 }  // namespace vcl
