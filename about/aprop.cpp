@@ -70,12 +70,35 @@ TApropos::TApropos(QWidget* parent) : QWidget(parent) {
   Q_INIT_RESOURCE(aprop);
   Apropos = this;
   setupUi(this);
-  // Fonts and colours of the layout take effect now, before any sizing.
-  ensurePolished();
   // A dialog frame of fixed size: a title bar with its close button only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(323, 184);
+
+  // The displayed address is a build setting.
+  Label3->setText(QString::fromUtf8(korvane::kMailAffiche));
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Application->Run([this] { Button1Click(Button1); }); });
+  Label3->installEventFilter(this);
+
+  Application->Run([this] { FormCreate(this); });
+}
+
+TApropos::~TApropos() {
+  FormDestroy(this);
+  if (Apropos == this) Apropos = nullptr;
+}
+
+void TApropos::setVisible(bool visible) {
+  if (visible) Prepare();
+  QWidget::setVisible(visible);
+}
+
+void TApropos::Prepare() {
+  if (prepared_) return;
+  prepared_ = true;
+  // Fonts and colours of the layout take effect now, before any sizing.
+  ensurePolished();
 
   // The memo's lines are centred, without margins, one font height apart
   // (no extra leading between them), as in an edit control.
@@ -88,19 +111,7 @@ TApropos::TApropos(QWidget* parent) : QWidget(parent) {
   lines.setLineHeight(QFontMetrics(Memo1->font()).height(), QTextBlockFormat::FixedHeight);
   all.mergeBlockFormat(lines);
 
-  // The displayed address is a build setting.
-  Label3->setText(QString::fromUtf8(korvane::kMailAffiche));
   for (QLabel* l : {nom, Label1, Version, Label3, Label2}) AutoSize(l);
-
-  connect(Button1, &QPushButton::clicked, this, [this] { Application->Run([this] { Button1Click(Button1); }); });
-  Label3->installEventFilter(this);
-
-  Application->Run([this] { FormCreate(this); });
-}
-
-TApropos::~TApropos() {
-  FormDestroy(this);
-  if (Apropos == this) Apropos = nullptr;
 }
 
 void TApropos::AutoSize(QLabel* label) {
@@ -116,7 +127,8 @@ void TApropos::AutoSize(QLabel* label) {
 
 void TApropos::SetLabelText(QLabel* label, const std::string& text) {
   label->setText(rtl::FromAnsi(text));
-  AutoSize(label);
+  // Before the first show, the sizing waits for the fonts (Prepare).
+  if (prepared_) AutoSize(label);
 }
 
 std::string TApropos::Caption() const { return rtl::ToAnsi(windowTitle()); }

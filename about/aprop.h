@@ -13,7 +13,10 @@ class TApropos : public QWidget, public Ui::TApropos {
   Q_OBJECT
 
  public:
-  // Loads the layout, then runs FormCreate; the window stays hidden.
+  // Loads the layout, then runs FormCreate; the window stays hidden. The
+  // style of the layout (fonts, colours) and the sizing of the labels to
+  // their text wait for the first show (Prepare): nothing of them is seen
+  // before, and most runs never show the window.
   explicit TApropos(QWidget* parent = nullptr);
   // Runs FormDestroy.
   ~TApropos() override;
@@ -32,6 +35,12 @@ class TApropos : public QWidget, public Ui::TApropos {
   std::string Caption() const;
   // True while the version history plays.
   bool Animating() const { return animating_; }
+  // Applies the layout's style, sets the memo's lines and sizes the labels
+  // to their text; once, at the latest when the window is first shown.
+  void Prepare();
+  bool Prepared() const { return prepared_; }
+
+  void setVisible(bool visible) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +52,7 @@ class TApropos : public QWidget, public Ui::TApropos {
   static void AutoSize(QLabel* label);
   void SetLabelText(QLabel* label, const std::string& text);
 
+  bool prepared_ = false;
   bool shownOnce_ = false;
   bool animating_ = false;
   bool linkPressed_ = false;

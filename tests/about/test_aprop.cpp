@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 
 #include "Kor_dec.h"
@@ -87,6 +88,7 @@ TEST_F(AboutTest, CreationCompletesCaptionVersionAndHistory) {
 TEST_F(AboutTest, ShowAndCloseCyclesChangeNothing) {
   const vcl::TStringList* histo = ListeHisto;
   const std::vector<std::string> lines = histo->Lines();
+  about->Show();
   const QRect versionGeometry = about->Version->geometry();
   for (int i = 0; i < 3; ++i) {
     about->Show();
@@ -101,6 +103,37 @@ TEST_F(AboutTest, ShowAndCloseCyclesChangeNothing) {
   }
   // Closing the about window doesn't end the program.
   EXPECT_FALSE(vcl::Application->Terminated());
+}
+
+// The style and the sizing of the labels wait for the first show, whatever
+// shows the window; the texts are complete from the start.
+TEST(AboutPreparation, StyleAndSizingWaitForTheFirstShow) {
+  ScriptedDialogs dialogs;
+  const std::vector<std::pair<const char*, std::function<void(TApropos&)>>> ways = {
+      {"Show", [](TApropos& w) { w.Show(); }},
+      {"show", [](TApropos& w) { w.show(); }},
+      {"setVisible", [](TApropos& w) { w.setVisible(true); }}};
+  for (const auto& [name, showIt] : ways) {
+    TApropos about;
+    EXPECT_FALSE(about.Prepared()) << name;
+    for (QWidget* w : std::initializer_list<QWidget*>{&about, about.nom, about.Version, about.Label3, about.Memo1})
+      EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished)) << name << " " << w->objectName().toStdString();
+    EXPECT_EQ(about.Version->geometry(), QRect(56, 88, 246, 32)) << name << ": the declared size, unsized yet";
+    EXPECT_EQ(rtl::ToAnsi(about.Version->text()), "Version : 2.22.02") << name;
+    EXPECT_EQ(about.Caption(), kCaption) << name;
+
+    showIt(about);
+    EXPECT_TRUE(about.Prepared()) << name;
+    EXPECT_EQ(about.Version->font().pixelSize(), 27) << name;
+    EXPECT_EQ(about.Version->size(), about.Version->sizeHint()) << name;
+    EXPECT_EQ(about.Label3->x() + about.Label3->width(), 279) << name;
+    // Once is enough: a second show keeps what the first one set.
+    const QRect label3 = about.Label3->geometry();
+    about.hide();
+    about.Prepare();
+    showIt(about);
+    EXPECT_EQ(about.Label3->geometry(), label3) << name;
+  }
 }
 
 TEST(AboutLifetime, DestructionFreesTheHistory) {
@@ -150,6 +183,7 @@ class AboutLabelTest : public AboutTest, public ::testing::WithParamInterface<La
 
 TEST_P(AboutLabelTest, LabelHasItsPlaceFontColourAndTextSize) {
   const LabelCase& c = GetParam();
+  about->Show();
   auto* l = about->findChild<QLabel*>(c.name);
   ASSERT_NE(l, nullptr) << c.name;
   EXPECT_EQ(l->parentWidget(), about.get());
@@ -185,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AboutTest, MemoButtonPictureAndPanelAsDeclared) {
+  about->Show();
   // The memo: two centred lines, lime on red, borderless and read-only.
   QTextEdit* m = about->Memo1;
   EXPECT_EQ(m->geometry(), QRect(8, 152, 305, 33));
@@ -202,7 +237,6 @@ TEST_F(AboutTest, MemoButtonPictureAndPanelAsDeclared) {
   EXPECT_EQ(m->font().pixelSize(), 12);
   EXPECT_FALSE(m->font().bold());
   EXPECT_EQ(m->palette().color(QPalette::Text), QColor(0, 255, 0));
-  about->Show();
   const QImage memoShot = m->grab().toImage();
   EXPECT_EQ(memoShot.pixelColor(2, 2), QColor(255, 0, 0));
   EXPECT_EQ(memoShot.pixelColor(303, 31), QColor(255, 0, 0));
