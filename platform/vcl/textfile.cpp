@@ -38,12 +38,29 @@ struct FileDescriptor {
   }
 };
 
-// Reads the file piece by piece into a text that grows with what it keeps.
+// The most of a file that is ever held in memory: a quarter of the
+// machine's memory. Beyond it a read is refused rather than left to exhaust
+// the memory of the machine.
+uint64_t MemoryLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page <= 0) return uint64_t{1} << 30;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) / 4;
+}
+
+// Reads the file piece by piece into a text that grows with what it keeps;
+// a file that would hold more than MemoryLimit() is refused as unreadable.
 std::string ReadPieces(const std::string& nativePath, bool stopAtNul) {
   FileDescriptor f(OpenForReading(nativePath));
+  const uint64_t limit = MemoryLimit();
+  if (!stopAtNul) {
+    struct stat st {};
+    if (::fstat(f.fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > limit) throw rtl::EFOpenError(nativePath);
+  }
   std::string data;
   for (;;) {
     const size_t held = data.size();
+    if (held > limit) throw rtl::EFOpenError(nativePath);
     data.resize(held + kBlockSize);
     const ssize_t n = ::read(f.fd, data.data() + held, kBlockSize);
     if (n < 0) {
@@ -114,15 +131,6 @@ bool CopyRange(int src, uint64_t from, uint64_t to, int dst, uint64_t at) {
   return true;
 }
 
-// The most that an in-place write holds of the former file, to put it back
-// should the write fail: a quarter of the machine's memory.
-uint64_t FormerContentLimit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return uint64_t{1} << 30;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) / 4;
-}
-
 // The new content through a temporary file renamed over the file. False,
 // nothing changed, when no temporary file with the file's owner can be made
 // beside it; raises on any later failure, the former file then untouched.
@@ -179,7 +187,7 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
   const uint64_t newSize = head.size() + tailSize;
   const bool sameSize = head.size() == keepStart;
   const uint64_t held = sameSize ? keepStart : tailSize == 0 ? std::min(oldSize, newSize) : oldSize;
-  if (held > FormerContentLimit()) throw rtl::EFCreateError(nativePath);
+  if (held > MemoryLimit()) throw rtl::EFCreateError(nativePath);
   std::string former;
   try {
     former.resize(static_cast<size_t>(held));

@@ -30,6 +30,9 @@ std::string ReadFileBytes(const std::string& nativePath);
 
 // Reads a whole file, NUL bytes included, for files that are not text.
 // Raises EFOpenError as ReadFileBytes does.
+//
+// Neither holds more than a quarter of the machine's memory: a file that
+// would need more raises EFOpenError too.
 std::string ReadWholeFile(const std::string& nativePath);
 
 // Cuts a text into lines: a line ends at CR LF, at a lone CR or at a lone LF

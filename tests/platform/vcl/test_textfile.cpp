@@ -209,6 +209,11 @@ TEST(HugeFile, WholeFileReadKeepsNulBytes) {
   EXPECT_EQ(vcl::ReadWholeFile(dir.File("f.bin")), bytes);
   EXPECT_EQ(vcl::ReadFileBytes(dir.File("f.bin")), "a");
   EXPECT_THROW(vcl::ReadWholeFile(dir.File("absent.bin")), rtl::EFOpenError);
+
+  // A file as large as the machine's memory is refused, not read.
+  const off_t memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
+  WriteSparse(dir, "enorme.bin", bytes, memory);
+  EXPECT_THROW(vcl::ReadWholeFile(dir.File("enorme.bin")), rtl::EFOpenError);
 }
 
 // The block reader cuts the file in pieces of 128 KiB; the lines must come
