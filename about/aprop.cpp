@@ -63,6 +63,8 @@ const char* const kHistorique[] = {
 // The animation's pace: one frame, and the hold of the last picture.
 constexpr int kPauseImage = 55;
 constexpr int kPauseFin = 2000;
+// The hold is made of short pauses, with the messages handled after each.
+constexpr int kPasPauseFin = 50;
 
 }  // namespace
 
@@ -280,5 +282,11 @@ void TApropos::Button1Click(QObject*) {
     if (k < h) drawLines(k, Qt::white);
     PaintBox1->Draw(bitmap);
   }
-  if (!stopped) winapi::Sleep(kPauseFin);
+  // The last picture stays; messages are still handled at the frames' pace
+  // meanwhile, so that a close ends the hold at once too.
+  for (int reste = stopped ? 0 : kPauseFin; reste > 0; reste -= kPasPauseFin) {
+    winapi::Sleep(std::min(reste, kPasPauseFin));
+    Application->ProcessMessages();
+    if (shown && !isVisible()) break;
+  }
 }

@@ -7,7 +7,6 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QTimer>
 
 #include "Kor_dec.h"
 #include "aprop.h"
@@ -103,6 +102,7 @@ void TKorF_Pgr::FormCreate(QObject*) {
 
 void TKorF_Pgr::FormResize(QObject*) {
   const int w = frameGeometry().width();
+  largeurVue_ = w;
   SG_korvane->setDefaultColWidth((w - 80) / 2);
   SG_korvane->SetColWidth(2, 40);
   SG_korvane->setDefaultRowHeight(30);
@@ -131,8 +131,6 @@ void TKorF_Pgr::showEvent(QShowEvent* event) {
   if (shownOnce_) return;
   shownOnce_ = true;
   AjusteCadre();
-  // The desktop tells the frame's size only once it has framed the window.
-  QTimer::singleShot(300, this, [this] { AjusteCadre(); });
 }
 
 void TKorF_Pgr::moveEvent(QMoveEvent* event) {
@@ -140,12 +138,42 @@ void TKorF_Pgr::moveEvent(QMoveEvent* event) {
   AjusteCadre();
 }
 
+bool TKorF_Pgr::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // On X11 the desktop tells the size of the frame it drew around the window
+  // by a property of the window (_NET_FRAME_EXTENTS); Qt reads it anew but
+  // sends no event, not even when a maximise or a restore changes the frame
+  // after the new size has come. Any property change of the window is
+  // followed, once Qt has handled it, by a look at the outer size.
+  constexpr unsigned char kXcbPropertyNotify = 28;
+  if (message && eventType == "xcb_generic_event_t" &&
+      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify && !cadreAVoir_) {
+    cadreAVoir_ = true;
+    QMetaObject::invokeMethod(this, &TKorF_Pgr::SuitCadre, Qt::QueuedConnection);
+  }
+  return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+// The frame has changed: the first framing gives the window its declared
+// outer size, and the columns follow the outer width that the window has now.
+void TKorF_Pgr::SuitCadre() {
+  cadreAVoir_ = false;
+  AjusteCadre();
+  if (frameGeometry().width() != largeurVue_) Application->Run([this] { FormResize(this); });
+}
+
 // The declared size, 500 x 500, is the outer size, frame included, and the
-// window stands centred on the screen. Done once, as soon as the frame is
-// known (a desktop without frames gives none).
+// window stands centred on the screen. Both are given when the window is
+// first shown, and once more when the desktop has framed it (the frame's
+// size is known only then), unless the user has resized it meanwhile. After
+// that the user's size and place hold, framed or not.
 void TKorF_Pgr::AjusteCadre() {
   if (cadreAjuste_ || !shownOnce_ || !isVisible()) return;
   if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+    cadreAjuste_ = true;
+    return;
+  }
+  if (tailleDonnee_.isValid() && size() != tailleDonnee_) {
+    // Resized by the user (or the desktop) since: that size holds.
     cadreAjuste_ = true;
     return;
   }
@@ -154,8 +182,11 @@ void TKorF_Pgr::AjusteCadre() {
   const int fw = fg.width() - g.width();
   const int fh = fg.height() - g.height();
   const bool cadreConnu = fw > 0 || fh > 0;
+  // Unframed so far and already placed: nothing new until a frame comes.
+  if (!cadreConnu && tailleDonnee_.isValid()) return;
+  tailleDonnee_ = QSize(500 - fw, 500 - fh);
   if (cadreConnu) cadreAjuste_ = true;
-  if (size() != QSize(500 - fw, 500 - fh)) resize(500 - fw, 500 - fh);
+  if (size() != tailleDonnee_) resize(tailleDonnee_);
   vcl::CentreOnScreen(this, QSize(500, 500));
 }
 

@@ -61,12 +61,19 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   void Connect(QAction* action, void (TKorF_Pgr::*handler)(QObject*));
   void AjusteCadre();
+  void SuitCadre();
   bool shownOnce_ = false;
   bool cadreAjuste_ = false;
+  bool cadreAVoir_ = false;
+  // The client size given at the first show (invalid before it).
+  QSize tailleDonnee_;
+  // The outer width that the columns were last sized from.
+  int largeurVue_ = -1;
 
   // Gives the report components their layout settings.
   void RegleComposantsImpression();

@@ -1,7 +1,16 @@
 #include "platform/vcl/dialogs.h"
 
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +45,57 @@ std::string AnyCase(const std::string& s) {
   return out;
 }
 
+// The window that owns a box: the active window, else the main window once
+// it is on screen.
+QWidget* Owner() {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  if (Application && Application->MainForm && Application->MainForm->isVisible()) return Application->MainForm;
+  return nullptr;
+}
+
+// Qt never leaves a window's title empty: on X11 an empty title becomes the
+// application's name. A box whose title is empty gets its name properties
+// emptied directly, just before it is mapped, so that its title bar shows
+// nothing. libxcb is the one the platform plugin has already loaded.
+class TitreVide : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) Vide(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  static void Vide(QWidget* w) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    static void* const lib = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    static const auto internAtom = reinterpret_cast<decltype(&xcb_intern_atom)>(dlsym(lib, "xcb_intern_atom"));
+    static const auto internAtomReply =
+        reinterpret_cast<decltype(&xcb_intern_atom_reply)>(dlsym(lib, "xcb_intern_atom_reply"));
+    static const auto changeProperty =
+        reinterpret_cast<decltype(&xcb_change_property)>(dlsym(lib, "xcb_change_property"));
+    static const auto flush = reinterpret_cast<decltype(&xcb_flush)>(dlsym(lib, "xcb_flush"));
+    if (!internAtom || !internAtomReply || !changeProperty || !flush) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [&](const char* name) -> xcb_atom_t {
+      xcb_intern_atom_reply_t* r =
+          internAtomReply(c, internAtom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+      const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+      std::free(r);
+      return a;
+    };
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (netWmName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+      changeProperty(c, XCB_PROP_MODE_REPLACE, window, netWmName, utf8, 8, 0, "");
+    changeProperty(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    flush(c);
+  }
+};
+
 }  // namespace
 
 IDialogs& Dialogs() { return g_dialogs ? *g_dialogs : DefaultDialogs(); }
@@ -66,8 +126,10 @@ std::vector<std::string> FilterPatterns(const std::string& patterns) {
 }
 
 MsgResult QtDialogs::Message(const MessageRequest& r) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(Owner());
   box.setWindowTitle(rtl::FromAnsi(r.title));
+  TitreVide titreVide;
+  if (r.title.empty()) box.installEventFilter(&titreVide);
   // A carriage return breaks the line, as a CR LF pair does.
   QString text = rtl::FromAnsi(r.text);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -110,6 +172,7 @@ MsgResult QtDialogs::Message(const MessageRequest& r) {
 bool QtDialogs::OpenFile(const OpenFileRequest& r, std::string& fileName) {
   // "Description|pattern;pattern|Description|..." as one Qt filter per pair.
   QStringList filters;
+  QStringList descriptions;
   const std::string& f = r.filter;
   size_t pos = 0;
   while (pos < f.size()) {
@@ -121,10 +184,11 @@ bool QtDialogs::OpenFile(const OpenFileRequest& r, std::string& fileName) {
     const std::string pats = f.substr(bar + 1, next - bar - 1);
     QStringList qp;
     for (const auto& p : FilterPatterns(pats)) qp << rtl::FromAnsi(p);
-    filters << rtl::FromAnsi(desc).trimmed() + QStringLiteral(" (") + qp.join(' ') + QStringLiteral(")");
+    filters << rtl::FromAnsi(desc) + QStringLiteral("(") + qp.join(' ') + QStringLiteral(")");
+    descriptions << rtl::FromAnsi(desc);
     pos = next + 1;
   }
-  QFileDialog dlg(QApplication::activeWindow(), QString(), QString::fromUtf8(r.initialDir.c_str()));
+  QFileDialog dlg(Owner(), QString(), QString::fromUtf8(r.initialDir.c_str()));
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setOption(QFileDialog::DontUseNativeDialog, false);
@@ -132,6 +196,11 @@ bool QtDialogs::OpenFile(const OpenFileRequest& r, std::string& fileName) {
   // every-case patterns that stand for it.
   dlg.setOption(QFileDialog::HideNameFilterDetails);
   dlg.setNameFilters(filters);
+  // Qt's own dialog squeezes the blanks out of a description; its list of
+  // types shows each description as written, blanks around it included.
+  if (auto* types = dlg.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    for (int i = 0; i < types->count() && i < descriptions.size(); ++i) types->setItemText(i, descriptions[i]);
+  }
   if (dlg.exec() != QDialog::Accepted) return false;
   const QStringList files = dlg.selectedFiles();
   if (files.isEmpty()) return false;

@@ -1,5 +1,7 @@
 #include "platform/vcl/forms.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QWidget>
@@ -11,6 +13,9 @@
 namespace vcl {
 namespace {
 TApplication g_application;
+// The longest that one pass of the message pump goes on while messages keep
+// coming.
+constexpr int kDureeMaxMessagesMs = 250;
 }
 
 TApplication* Application = &g_application;
@@ -60,7 +65,21 @@ void TApplication::ShowCurrentException() {
 }
 
 void TApplication::ProcessMessages() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!QCoreApplication::instance()) return;
+  // Input that came during a pause was set aside by the platform layer, which
+  // looks at it again only when the event loop is woken (the GLib dispatcher
+  // otherwise sees nothing new to do): wake it, so that every click, key and
+  // close request that waits now is handled here.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+  // Pass after pass until nothing is left, what those messages post in turn
+  // included; the time limit only guards against a source that never dries up.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, kDureeMaxMessagesMs);
+  // A menu that one of them opened holds the caller until it is closed, and
+  // answers the pointer meanwhile.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    while (QApplication::activePopupWidget())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }
 
 void TApplication::Terminate() {

@@ -35,7 +35,9 @@ class TApplication {
   // already made); returns the exit code.
   int Exec();
 
-  // Handles every window message that is waiting, then returns.
+  // Handles every window message that is waiting (input held back by a pause
+  // included), then returns; it never waits for a message. A menu opened by
+  // one of them is the exception: the call returns once it has closed.
   void ProcessMessages();
   // Asks the message loop to end; it ends when control next comes back to it.
   void Terminate();

@@ -67,6 +67,15 @@ QImage Reference(const std::string& ansiLine, int width, int th) {
   return img;
 }
 
+// The last picture's hold: 2 s in pauses of 50 ms, the messages handled
+// after each.
+void AppendHold(std::vector<int>& pauses) { pauses.insert(pauses.end(), 40, 50); }
+bool EndsWithTheHold(const std::vector<int>& pauses) {
+  std::vector<int> hold;
+  AppendHold(hold);
+  return pauses.size() >= hold.size() && std::equal(hold.begin(), hold.end(), pauses.end() - 40);
+}
+
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,7 +169,7 @@ TEST_F(HistoryTest, WorkedExampleEighteenLines) {
 
   // 270 frames of 55 ms, then the 2 s hold; the panel is hidden again.
   std::vector<int> want(270, 55);
-  want.push_back(2000);
+  AppendHold(want);
   EXPECT_EQ(clock.pauses, want);
   EXPECT_FALSE(about->Panel1->isVisible());
   EXPECT_EQ(about->Panel1->geometry(), QRect(0, 0, 323, 184));
@@ -196,7 +205,7 @@ TEST_F(HistoryTest, LinesThatFitEndAtTheTop) {
   SetHistory({"Version 9 : 2030", "  Essai", "    avec des blancs"});
   Run();
   ASSERT_EQ(frames.size(), 168u);  // H = PBH
-  EXPECT_EQ(clock.pauses.back(), 2000);
+  EXPECT_TRUE(EndsWithTheHold(clock.pauses));
   ExpectFrame(frames.back(), 168, 15);
   // Line 1 stands at y = 0, white below the last line.
   EXPECT_EQ(InkBox(frames.back(), 0, 15), InkBox(Reference("Version 9 : 2030", 307, 15), 0, 15));
@@ -224,7 +233,7 @@ TEST_F(HistoryTest, EmptyHistoryGivesWhiteFrames) {
   Run();
   ASSERT_EQ(frames.size(), 168u);
   for (const QImage& f : frames) ASSERT_TRUE(AllWhite(f));
-  EXPECT_EQ(clock.pauses.back(), 2000);
+  EXPECT_TRUE(EndsWithTheHold(clock.pauses));
   EXPECT_FALSE(about->Panel1->isVisible());
 }
 
@@ -233,7 +242,9 @@ TEST_F(HistoryTest, NoFrameWhenThereIsNothingToScroll) {
   SetPaintBoxHeight(0);
   Run();
   EXPECT_TRUE(frames.empty());
-  EXPECT_EQ(clock.pauses, std::vector<int>{2000});
+  std::vector<int> hold;
+  AppendHold(hold);
+  EXPECT_EQ(clock.pauses, hold);
   EXPECT_FALSE(about->Panel1->isVisible());
   EXPECT_FALSE(about->Animating());
 }
@@ -274,7 +285,7 @@ TEST_F(HistoryTest, SecondStartWhileRunningIsRefused) {
   };
   Run();
   std::vector<int> want(270, 55);
-  want.push_back(2000);
+  AppendHold(want);
   EXPECT_EQ(clock.pauses, want);
   // A later start runs again, from a white bitmap, with the same frames.
   const QImage firstLast = frames.back();
@@ -297,6 +308,21 @@ TEST_F(HistoryTest, ClosingTheWindowStopsIt) {
   about->Show();
   EXPECT_FALSE(about->Panel1->isVisible());
   EXPECT_TRUE(about->Button1->isVisible());
+}
+
+// A close during the hold of the last picture ends the hold too.
+TEST_F(HistoryTest, ClosingTheWindowDuringTheHoldEndsIt) {
+  SetHistory({"Une ligne"});
+  int holdPauses = 0;
+  clock.onSleep = [&](int ms) {
+    if (ms == 50 && ++holdPauses == 3) about->close();
+  };
+  Run();
+  std::vector<int> want(168, 55);
+  want.insert(want.end(), 3, 50);
+  EXPECT_EQ(clock.pauses, want);
+  EXPECT_FALSE(about->Panel1->isVisible());
+  EXPECT_FALSE(about->Animating());
 }
 
 }  // namespace

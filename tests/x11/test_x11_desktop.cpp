@@ -1,0 +1,368 @@
+// The real program on a real X display, driven by real X input: what the
+// offscreen tests can't see (the window manager's frame and close button,
+// input that waits during a pause, menus that the desktop opens, modal
+// windows).
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QPainter>
+#include <algorithm>
+
+#include "x11/x11_session.h"
+
+namespace {
+
+using x11::Display;
+using x11::Program;
+using x11::Rect;
+using x11::WaitUntil;
+
+constexpr char kMainWindow[] = "^Korvane au sort";
+constexpr char kAboutWindow[] = "^A propos Korvane";
+
+// A pixel of the screen as red, green and blue.
+bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+
+class Desktop : public ::testing::Test {
+ protected:
+  // Starts the display (with openbox when `framed`) and the program, with a
+  // previous draw and a settings file that skips the new-version check, so
+  // that no box comes at start-up.
+  void StartProgram(bool framed) {
+    display.Start(framed);
+    if (HasFatalFailure()) return;
+    std::string draw;
+    for (int i = 1; i <= 16; ++i) draw += "A" + std::to_string(i) + ";B" + std::to_string(i) + ";00" + std::to_string(i) + ";\r\n";
+    program.dir.Write("korvane.QMX", draw);
+    program.dir.Write("Korvane.ini", "[MiseAjour]\r\nNoValide=1\r\nDate=" +
+                                         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
+                                         "\r\n");
+    // Both files a day old, so that any write shows.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    for (const char* f : {"korvane.QMX", "Korvane.ini"}) {
+      QFile file(QString::fromStdString(program.dir.File(f)));
+      file.open(QIODevice::ReadWrite);
+      file.setFileTime(old, QFileDevice::FileModificationTime);
+    }
+    program.Start(display);
+    if (HasFatalFailure()) return;
+    const auto w = display.WaitWindow(QString::fromLatin1(kMainWindow));
+    ASSERT_TRUE(w) << "the main window never showed";
+    main = *w;
+    // Ready once the menu bar shows its four items.
+    ASSERT_TRUE(WaitUntil([&] { return display.MenuBarItems(main).size() == 4; }, 20000, 200));
+    menu = display.MenuBarItems(main);
+  }
+
+  // The program's windows that are on screen besides the ones known.
+  std::vector<unsigned long> Others(std::initializer_list<unsigned long> known) const {
+    std::vector<unsigned long> out;
+    for (unsigned long id : display.ProgramWindows())
+      if (std::find(known.begin(), known.end(), id) == known.end()) out.push_back(id);
+    return out;
+  }
+  // Clicks a menu of the menu bar and waits for its drop-down; returns it.
+  std::optional<unsigned long> OpenMenu(int item, std::initializer_list<unsigned long> known) {
+    display.Click(menu[static_cast<size_t>(item)].x(), menu[static_cast<size_t>(item)].y());
+    std::optional<unsigned long> popup;
+    WaitUntil(
+        [&] {
+          const auto o = Others(known);
+          if (!o.empty()) popup = o.front();
+          return popup.has_value();
+        },
+        20000, 50);
+    return popup;
+  }
+  // Opens the about window through "Aides" > "A propos".
+  unsigned long OpenAbout() {
+    EXPECT_TRUE(OpenMenu(2, {main}));
+    display.Keys({"Down", "Return"});
+    const auto about = display.WaitWindow(QString::fromLatin1(kAboutWindow));
+    EXPECT_TRUE(about);
+    if (!about) return 0;
+    // Beside the main window, so that neither hides the other.
+    display.Tool("xdotool", {"windowmove", QString::number(*about), "920", "60"});
+    EXPECT_TRUE(WaitUntil([&] { return display.Geometry(*about).value_or(Rect{}).x >= 920; }, 10000));
+    return *about;
+  }
+  // True while the history panel covers the about window: the window's red
+  // background is hidden at the left edge of its client area.
+  bool PanelShown(unsigned long about) const {
+    const auto g = display.Geometry(about);
+    if (!g) return false;
+    const QImage img = display.Shot();
+    return !IsRed(img.pixel(g->x + 4, g->y + 100));
+  }
+
+  Display display;
+  Program program;
+  unsigned long main = 0;
+  std::vector<QPoint> menu;
+};
+
+// ---------------------------------------------------------------------------
+// Ending the program
+
+struct EndCase {
+  const char* name;
+  bool framed;
+};
+
+class EndTheProgram : public Desktop, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndTheProgram, EndsWithCodeZeroAndWritesNothing) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(GetParam().framed);
+  if (HasFatalFailure()) return;
+  const long long qmx = program.Mtime("korvane.QMX");
+  const long long ini = program.Mtime("Korvane.ini");
+  if (GetParam().framed) {
+    // The close button at the right end of the title bar.
+    const auto g = display.Geometry(main);
+    const x11::Extents e = display.FrameExtents(main);
+    ASSERT_TRUE(g);
+    ASSERT_GT(e.top, 0) << "openbox drew no title bar";
+    display.Click(g->Right() + e.right - 12, g->y - e.top / 2);
+  } else {
+    // "Quitter" acts from the menu bar itself.
+    display.Click(menu[3].x(), menu[3].y());
+  }
+  int code = -1;
+  ASSERT_TRUE(program.WaitEnd(15000, &code)) << "the program did not end";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(program.Mtime("korvane.QMX"), qmx);
+  EXPECT_EQ(program.Mtime("Korvane.ini"), ini);
+  EXPECT_FALSE(program.dir.Exists("opened.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseButtonAndQuitter, EndTheProgram,
+                         ::testing::Values(EndCase{"CloseButton", true}, EndCase{"Quitter", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Input during the history animation
+
+TEST_F(Desktop, HistoryHandlesKeysAndCommandsAsItPlays) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(true);
+  if (HasFatalFailure()) return;
+  const unsigned long about = OpenAbout();
+  ASSERT_NE(about, 0u);
+  const auto g = display.Geometry(about);
+  ASSERT_TRUE(g);
+  QElapsedTimer since;
+  display.Click(g->x + 261, g->y + 68);  // "Historique"
+  since.start();
+  ASSERT_TRUE(WaitUntil([&] { return PanelShown(about); }, 10000, 100));
+
+  // A second start from the keyboard (the button keeps the focus under the
+  // panel) is refused at once, not replayed after the first run.
+  display.Keys({"space"});
+  // A help command of the main window runs now, not when the history ends.
+  ASSERT_TRUE(OpenMenu(2, {main, about}));
+  display.Keys({"Down", "Down", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return !program.Opened().empty(); }, 5000));
+  EXPECT_LT(since.elapsed(), 12000) << "the help document opened only once the history had ended";
+  EXPECT_NE(program.Opened().find("/Korvane.pdf"), std::string::npos) << program.Opened();
+
+  // One run of about 17 s, and no second one after it.
+  const bool ended = WaitUntil([&] { return !PanelShown(about); }, 40000, 200);
+  if (!ended) display.Shot().save("/tmp/dk/hist_fail.png");
+  ASSERT_TRUE(ended);
+  EXPECT_LT(since.elapsed(), 25000) << "the history played twice";
+  EXPECT_FALSE(WaitUntil([&] { return PanelShown(about); }, 2500, 200)) << "the history played again";
+  EXPECT_TRUE(program.Running());
+}
+
+TEST_F(Desktop, ClosingTheAboutWindowStopsTheHistoryAtOnce) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(true);
+  if (HasFatalFailure()) return;
+  const unsigned long about = OpenAbout();
+  ASSERT_NE(about, 0u);
+  const auto g = display.Geometry(about);
+  ASSERT_TRUE(g);
+  display.Click(g->x + 261, g->y + 68);  // "Historique"
+  ASSERT_TRUE(WaitUntil([&] { return PanelShown(about); }, 10000, 100));
+
+  const x11::Extents e = display.FrameExtents(about);
+  ASSERT_GT(e.top, 0);
+  QElapsedTimer since;
+  display.Click(g->Right() + e.right - 12, g->y - e.top / 2);
+  since.start();
+  ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(about); }, 10000, 20));
+  EXPECT_LT(since.elapsed(), 800) << "the close waited for the history";
+
+  // Shown again, the window is as before the history: the animation ended
+  // with the close, it doesn't run on unseen.
+  // (A closed window gets a new X window when shown again.)
+  const unsigned long again = OpenAbout();
+  ASSERT_NE(again, 0u);
+  ASSERT_TRUE(WaitUntil([&] { return !PanelShown(again); }, 3000, 100));
+  EXPECT_FALSE(WaitUntil([&] { return PanelShown(again); }, 1500, 150));
+}
+
+// ---------------------------------------------------------------------------
+// The draw
+
+TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(false);
+  if (HasFatalFailure()) return;
+  program.dir.Write("equipes.csv", "Alpha\r\nBravo\r\nCharlie\r\nDelta\r\n");
+
+  // "Nouveau Korvane" > "Chargement", the team file typed in the dialog.
+  ASSERT_TRUE(OpenMenu(0, {main}));
+  display.Keys({"Down", "Return"});
+  std::optional<unsigned long> dialog;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto o = Others({main});
+        if (!o.empty()) dialog = o.front();
+        return dialog.has_value();
+      },
+      20000, 100));
+  ASSERT_TRUE(WaitUntil([&] { return display.Viewable(*dialog); }, 10000));
+  display.Type(QString::fromStdString(program.dir.File("equipes.csv")));
+  display.Keys({"Return"});
+
+  // The confirmation box, whose title is empty: its name properties are
+  // empty, not the program's name.
+  std::optional<unsigned long> box;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto o = Others({main, *dialog});
+        if (!o.empty()) box = o.front();
+        return box.has_value();
+      },
+      20000, 100));
+  const QString netName = display.Property(*box, "_NET_WM_NAME");
+  const QString name = display.Property(*box, "WM_NAME");
+  EXPECT_TRUE(netName.endsWith(QLatin1Char('=')) || netName.contains(QStringLiteral("not found")))
+      << netName.toStdString();
+  EXPECT_TRUE(name.endsWith(QLatin1Char('=')) || name.contains(QStringLiteral("not found"))) << name.toStdString();
+  display.Keys({"Return"});
+  ASSERT_TRUE(WaitUntil([&] { return Others({main}).empty(); }, 10000));
+
+  // "Nouveau Korvane" > "Korvane au sort intégral" > "Matchs avec repêchages".
+  const long long before = program.Mtime("korvane.QMX");
+  ASSERT_TRUE(OpenMenu(0, {main}));
+  display.Keys({"Down", "Down", "Right", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return Others({main}).empty(); }, 10000));
+
+  // "Aides" clicked while the first name is drawn opens at the next pick
+  // and holds the draw while it is open.
+  const auto popup = OpenMenu(2, {main});
+  ASSERT_TRUE(popup);
+  const auto pg = display.Geometry(*popup);
+  const auto g = display.Geometry(main);
+  ASSERT_TRUE(pg && g);
+  auto grid = [&] {
+    QImage img = display.Shot().copy(g->x, g->y + 22, g->w, g->h - 22);
+    // The drop-down itself is no part of the grid.
+    QPainter(&img).fillRect(pg->x - g->x - 2, pg->y - g->y - 22 - 2, pg->w + 4, pg->h + 4, Qt::black);
+    return img;
+  };
+  const QImage held = grid();
+  // Three more picks would take about 6 s: nothing is placed in 5 s.
+  QElapsedTimer open;
+  open.start();
+  bool same = true;
+  while (open.elapsed() < 5000 && same) {
+    same = grid() == held;
+    QThread::msleep(300);
+  }
+  EXPECT_TRUE(same) << "a name was placed under the open menu";
+  EXPECT_EQ(program.Mtime("korvane.QMX"), before);
+  EXPECT_TRUE(display.Viewable(*popup));
+
+  // The menu answers at once; once it is closed the draw goes on to its end.
+  display.Keys({"Escape"});
+  ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(*popup); }, 1000, 20)) << "the menu did not answer";
+  ASSERT_TRUE(WaitUntil([&] { return program.Mtime("korvane.QMX") != before; }, 20000, 100));
+  const std::string results = program.dir.Read("korvane.QMX");
+  for (const char* team : {"Alpha", "Bravo", "Charlie", "Delta"})
+    EXPECT_NE(results.find(team), std::string::npos) << results;
+}
+
+// ---------------------------------------------------------------------------
+// The print preview
+
+TEST_F(Desktop, ThePreviewIsModal) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(false);
+  if (HasFatalFailure()) return;
+  display.Click(menu[1].x(), menu[1].y());  // "Impression"
+  std::optional<unsigned long> preview;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (unsigned long id : Others({main}))
+          if (display.Geometry(id).value_or(Rect{}).w > 300) preview = id;
+        return preview.has_value();
+      },
+      30000, 200));
+  // Out of the way of the main window's menu bar.
+  display.Tool("xdotool", {"windowmove", "--sync", QString::number(*preview), "700", "400"});
+  display.Tool("xdotool", {"windowsize", "--sync", QString::number(*preview), "500", "500"});
+  // A click on "Quitter" of the main window does nothing while it is open.
+  display.Click(menu[3].x(), menu[3].y());
+  int code = -1;
+  EXPECT_FALSE(program.WaitEnd(2000, &code)) << "the main window took input under the preview";
+  EXPECT_TRUE(display.Viewable(*preview));
+}
+
+// ---------------------------------------------------------------------------
+// Size and place without a window manager
+
+// The x offsets in the client area of the grid's vertical lines: the
+// columns of pixels that are grey all the way down two rows of the grid
+// (text never is), inside the grid's own border.
+std::vector<int> ColumnLines(const QImage& img, const Rect& g) {
+  std::vector<int> xs;
+  const int y0 = g.y + g.h / 2;
+  for (int x = g.x + 1; x < g.Right() - 1; ++x) {
+    bool line = true;
+    for (int y = y0; y < y0 + 60 && line; ++y) {
+      const int grey = qGray(img.pixel(x, y));
+      line = grey < 240 && grey > 100;
+    }
+    if (line) xs.push_back(x - g.x);
+  }
+  return xs;
+}
+
+TEST_F(Desktop, WithoutAFrameTheUsersSizeAndPlaceHold) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(false);
+  if (HasFatalFailure()) return;
+  const auto first = display.Geometry(main);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->w, 500);
+  EXPECT_EQ(first->h, 500);
+  EXPECT_EQ(first->x, (1280 - 500) / 2);
+  EXPECT_EQ(first->y, (1024 - 500) / 2);
+
+  const QString id = QString::number(main);
+  display.Tool("xdotool", {"windowsize", id, "700", "600"});
+  ASSERT_TRUE(WaitUntil([&] { auto g = display.Geometry(main); return g && g->w == 700 && g->h == 600; }, 10000));
+  display.Tool("xdotool", {"windowmove", id, "30", "40"});
+  ASSERT_TRUE(WaitUntil([&] { auto g = display.Geometry(main); return g && g->x == 30 && g->y == 40; }, 10000));
+  // Neither is undone.
+  EXPECT_FALSE(WaitUntil(
+      [&] {
+        auto g = display.Geometry(main);
+        return !g || g->w != 700 || g->h != 600 || g->x != 30 || g->y != 40;
+      },
+      1500, 100));
+
+  // The columns follow the outer width: (700 - 80) div 2 = 310, then 40
+  // (the grid's border moves each line one pixel to the right).
+  const auto g = display.Geometry(main);
+  ASSERT_TRUE(g);
+  const std::vector<int> want{310, 620, 660};
+  EXPECT_TRUE(WaitUntil([&] { return ColumnLines(display.Shot(), *g) == want; }, 5000, 200))
+      << "columns as seen: " << ::testing::PrintToString(ColumnLines(display.Shot(), *g));
+}
+
+}  // namespace
