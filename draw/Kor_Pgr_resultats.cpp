@@ -44,19 +44,13 @@ void ChargeQMX() {
   // The rows are gathered apart and go into the grid in one step, once the
   // whole file has been read: a file that can't be read changes nothing.
   const std::string chemin = RepProg + kFichierQMX;
-  vcl::TGridRows lignes;
+  // Each line gives the three cells of its row, its fields 0, 1 and 2 as
+  // LireChamp gives them: "0" for an empty or missing one.
+  vcl::TGridRows lignes(';', "0", 3);
   const size_t tailleFichier = TailleFichier(chemin);
   bool premierBloc = true;
   vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
-    vcl::ForEachLine(bloc, [&](std::string_view ligne) {
-      // Fields 0, 1 and 2 as LireChamp gives them: "0" for an empty one.
-      std::string_view champs[3];
-      for (const int c : {kColRecevante, kColVisiteuse, kColLibelle}) {
-        const std::string_view champ = ChampBrut(ligne, c);
-        champs[c] = champ.empty() ? std::string_view("0") : champ;
-      }
-      lignes.Add(champs, 3);
-    });
+    vcl::ForEachLine(bloc, [&](std::string_view ligne) { lignes.AddLine(ligne); });
     // Room for the rest of the file, told from its first block.
     if (premierBloc && tailleFichier > bloc.size() && !bloc.empty()) {
       const double part = static_cast<double>(tailleFichier) / static_cast<double>(bloc.size()) * 1.05;

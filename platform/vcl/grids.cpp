@@ -38,16 +38,23 @@ class CellDelegate : public QStyledItemDelegate {
 };
 }  // namespace
 
-// A record: the number of cells, then each cell's length and bytes; numbers
-// as 7 bits a byte, the high bit telling that more follow.
+// A record starts with a number: for cells, twice their count, then each
+// cell's length and bytes; for a line, twice its length plus one, then its
+// bytes. Numbers take 7 bits a byte, the high bit telling that more follow.
 namespace {
 
-void PutNumber(std::string& out, uint64_t n) {
+char* PutNumber(char* out, uint64_t n) {
   while (n >= 0x80) {
-    out += static_cast<char>((n & 0x7F) | 0x80);
+    *out++ = static_cast<char>((n & 0x7F) | 0x80);
     n >>= 7;
   }
-  out += static_cast<char>(n);
+  *out++ = static_cast<char>(n);
+  return out;
+}
+
+void PutNumber(std::string& out, uint64_t n) {
+  char buf[10];
+  out.append(buf, static_cast<size_t>(PutNumber(buf, n) - buf));
 }
 
 uint64_t GetNumber(const char*& p) {
@@ -76,21 +83,29 @@ void TGridRows::ShrinkToFit() {
   if (bytes_.capacity() > bytes_.size() + bytes_.size() / 4 + 8192) bytes_.shrink_to_fit();
 }
 
-void TGridRows::Add(const std::string_view* cells, size_t count) {
+void TGridRows::CheckRoom() const {
   // A grid counts its rows, the heading row included, in an int.
   if (rows_.size() >= static_cast<size_t>(std::numeric_limits<int>::max() - 1)) throw std::bad_alloc();
+}
+
+void TGridRows::Add(const std::string_view* cells, size_t count) {
+  CheckRoom();
   rows_.push_back(AddRecord(cells, count));
 }
 
-uint64_t TGridRows::AddRecord(const std::string_view* cells, size_t count) {
-  while (count > 0 && cells[count - 1].empty()) --count;
-  if (count == 0) return kNoRecord;
+void TGridRows::AddLine(std::string_view line) {
+  CheckRoom();
   const size_t at = bytes_.size();
-  PutNumber(bytes_, count);
-  for (size_t c = 0; c < count; ++c) {
-    PutNumber(bytes_, cells[c].size());
-    bytes_.append(cells[c]);
-  }
+  char head[10];
+  const size_t headSize = static_cast<size_t>(PutNumber(head, 2 * uint64_t{line.size()} + 1) - head);
+  bytes_.resize(at + headSize + line.size());
+  char* out = bytes_.data() + at;
+  std::memcpy(out, head, headSize);
+  if (!line.empty()) std::memcpy(out + headSize, line.data(), line.size());
+  rows_.push_back(Shared(at));
+}
+
+uint64_t TGridRows::Shared(size_t at) {
   // A row like the one before it shares that row's record.
   if (last_ != kNoRecord && bytes_.size() - at == at - last_ &&
       std::memcmp(bytes_.data() + last_, bytes_.data() + at, at - last_) == 0) {
@@ -101,10 +116,48 @@ uint64_t TGridRows::AddRecord(const std::string_view* cells, size_t count) {
   return at;
 }
 
+uint64_t TGridRows::AddRecord(const std::string_view* cells, size_t count) {
+  while (count > 0 && cells[count - 1].empty()) --count;
+  if (count == 0) return kNoRecord;
+  const size_t at = bytes_.size();
+  PutNumber(bytes_, 2 * uint64_t{count});
+  for (size_t c = 0; c < count; ++c) {
+    PutNumber(bytes_, cells[c].size());
+    bytes_.append(cells[c]);
+  }
+  return Shared(at);
+}
+
+uint64_t TGridRows::CopyRecord(const TGridRows& from, uint64_t at) {
+  if (at == kNoRecord) return kNoRecord;
+  const size_t start = bytes_.size();
+  bytes_.append(from.bytes_, static_cast<size_t>(at), from.RecordSize(at));
+  return Shared(start);
+}
+
+bool TGridRows::IsLine(uint64_t at) const {
+  if (at == kNoRecord) return false;
+  const char* p = bytes_.data() + at;
+  return GetNumber(p) & 1;
+}
+
 std::string_view TGridRows::Cell(uint64_t at, int col) const {
   if (at == kNoRecord || col < 0) return {};
   const char* p = bytes_.data() + at;
-  const uint64_t count = GetNumber(p);
+  const uint64_t head = GetNumber(p);
+  if (head & 1) {
+    // A line: field `col`, or the text of an empty field.
+    if (col >= fields_) return {};
+    std::string_view line(p, head >> 1);
+    for (int c = 0; c < col; ++c) {
+      const size_t sep = line.find(separator_);
+      if (sep == std::string_view::npos) return empty_;
+      line.remove_prefix(sep + 1);
+    }
+    const std::string_view field = line.substr(0, line.find(separator_));
+    return field.empty() ? std::string_view(empty_) : field;
+  }
+  const uint64_t count = head >> 1;
   if (static_cast<uint64_t>(col) >= count) return {};
   for (int c = 0; c < col; ++c) p += GetNumber(p);
   const uint64_t size = GetNumber(p);
@@ -114,7 +167,12 @@ std::string_view TGridRows::Cell(uint64_t at, int col) const {
 size_t TGridRows::RecordSize(uint64_t at) const {
   if (at == kNoRecord) return 0;
   const char* p = bytes_.data() + at;
-  for (uint64_t count = GetNumber(p); count > 0; --count) p += GetNumber(p);
+  const uint64_t head = GetNumber(p);
+  if (head & 1) {
+    p += head >> 1;
+  } else {
+    for (uint64_t count = head >> 1; count > 0; --count) p += GetNumber(p);
+  }
   return static_cast<size_t>(p - (bytes_.data() + at));
 }
 
@@ -179,7 +237,7 @@ void TStringGridModel::SetColCount(int n) {
   colCount_ = n;
   headings_.resize(static_cast<size_t>(n));
   // Cells beyond the last column are gone, also if columns come back later.
-  Compact();
+  Compact(true);
   endResetModel();
 }
 
@@ -229,16 +287,20 @@ void TStringGridModel::AddGarbage(size_t bytes) {
   if (garbage_ > 4096 && garbage_ > rows_.bytes_.size() / 2 + 8 * rows_.rows_.size()) Compact();
 }
 
-void TStringGridModel::Compact() {
-  TGridRows fresh;
+void TStringGridModel::Compact(bool cellsOnly) {
+  TGridRows fresh(rows_.separator_, rows_.empty_, rows_.fields_);
   fresh.rows_.reserve(rows_.rows_.size());
   uint64_t before = TGridRows::kNoRecord, after = TGridRows::kNoRecord;
   std::vector<std::string_view> cells(static_cast<size_t>(colCount_));
   for (const uint64_t at : rows_.rows_) {
     if (at == TGridRows::kNoRecord || at != before) {
       before = at;
-      for (int c = 0; c < colCount_; ++c) cells[static_cast<size_t>(c)] = rows_.Cell(at, c);
-      after = fresh.AddRecord(cells.data(), cells.size());
+      if (!cellsOnly && rows_.IsLine(at)) {
+        after = fresh.CopyRecord(rows_, at);
+      } else {
+        for (int c = 0; c < colCount_; ++c) cells[static_cast<size_t>(c)] = rows_.Cell(at, c);
+        after = fresh.AddRecord(cells.data(), cells.size());
+      }
     }
     fresh.rows_.push_back(after);
   }
@@ -290,9 +352,16 @@ int TStringGrid::ColWidths(int col) const { return horizontalHeader()->sectionSi
 void TStringGrid::SetColWidth(int col, int w) { horizontalHeader()->resizeSection(col, w); }
 
 void TStringGrid::setDefaultRowHeight(int h) {
-  // Rows take their height one by one: with many rows, asking again for the
-  // same height would cost a pass over all of them for nothing.
-  if (h != defaultRowHeight_ || verticalHeader()->defaultSectionSize() != h) verticalHeader()->setDefaultSectionSize(h);
+  // Rows take their height one by one, each telling the view: with many
+  // rows, the view is told once at the end instead, and asking again for the
+  // same height costs nothing.
+  if (h != defaultRowHeight_ || verticalHeader()->defaultSectionSize() != h) {
+    const bool blocked = verticalHeader()->blockSignals(true);
+    verticalHeader()->setDefaultSectionSize(h);
+    verticalHeader()->blockSignals(blocked);
+    updateGeometries();
+    viewport()->update();
+  }
   defaultRowHeight_ = h;
   // Row 0 is the header; it takes the same height.
   horizontalHeader()->setFixedHeight(h);

@@ -13,11 +13,20 @@
 namespace vcl {
 
 // The data rows of a grid (grid rows 1 and on), kept compactly: each row is
-// one record of its cells' lengths and bytes in one block of text, a row
-// without text has no record, and a row like the one before it shares its
-// record. Built apart, they go into a grid in one step (TStringGrid::SetRows).
+// one record in one block of bytes, a row without text has no record, and a
+// row like the one before it shares its record. A record holds either the
+// row's cells, or a line of fields from which the cells are read (see
+// AddLine). Built apart, the rows go into a grid in one step
+// (TStringGrid::SetRows).
 class TGridRows {
  public:
+  TGridRows() = default;
+  // For rows given as lines (AddLine): each line gives `fields` cells, its
+  // fields from the first, separated by `separator`; a field that is empty,
+  // or missing from a shorter line, reads as `empty`.
+  TGridRows(char separator, std::string empty, int fields)
+      : separator_(separator), empty_(std::move(empty)), fields_(fields) {}
+
   size_t Count() const { return rows_.size(); }
   // Room for `rows` more rows holding `bytes` more bytes of records; a hint,
   // capped, that asks for no memory that isn't there.
@@ -27,6 +36,9 @@ class TGridRows {
   // Appends a row whose cells, from column 0, hold these texts.
   void Add(std::initializer_list<std::string_view> cells) { Add(cells.begin(), cells.size()); }
   void Add(const std::string_view* cells, size_t count);
+  // Appends a row whose cells are read from the fields of `line`, as told
+  // to the constructor; the line is kept as it is.
+  void AddLine(std::string_view line);
 
  private:
   friend class TStringGridModel;
@@ -35,13 +47,23 @@ class TGridRows {
   std::string_view Cell(uint64_t at, int col) const;
   // The size in bytes of the record that starts at `at`.
   size_t RecordSize(uint64_t at) const;
+  bool IsLine(uint64_t at) const;
   // Appends the record of these cells (`count` of them, the last ones
   // empty ones dropped), or gives kNoRecord for a row without text.
   uint64_t AddRecord(const std::string_view* cells, size_t count);
+  // Appends a copy of record `at` of `from`.
+  uint64_t CopyRecord(const TGridRows& from, uint64_t at);
+  // The record just appended from `at` on, or the one before it if it is the
+  // same.
+  uint64_t Shared(size_t at);
+  void CheckRoom() const;
 
   std::string bytes_;            // the records
   std::vector<uint64_t> rows_;   // per row, where its record starts, or kNoRecord
   uint64_t last_ = kNoRecord;    // the record last appended, that the next row may share
+  char separator_ = ';';
+  std::string empty_;
+  int fields_ = 0;
 };
 
 class TStringGridModel : public QAbstractTableModel {
@@ -66,8 +88,9 @@ class TStringGridModel : public QAbstractTableModel {
   void SetRows(TGridRows rows);
 
  private:
-  // Rebuilds the records, leaving out those that no row uses any more.
-  void Compact();
+  // Rebuilds the records, leaving out those that no row uses any more; with
+  // `cellsOnly`, lines become the cells read from them.
+  void Compact(bool cellsOnly = false);
   void AddGarbage(size_t bytes);
 
   int colCount_ = 5;

@@ -39,14 +39,23 @@ TEST(StringGrid, ReadsBackWhatWasSetWhateverTheOrder) {
       g.setRowCount(n);
       want.resize(static_cast<size_t>(n), std::vector<std::string>(3));
     } else {
-      // Rows in one go, runs of equal rows among them.
-      vcl::TGridRows rows;
+      // Rows in one go, given as cells or as lines of fields; runs of equal
+      // rows among them.
+      vcl::TGridRows rows(';', "0", 2);
       want.resize(1);
       for (int k = static_cast<int>(gen() % 30); k > 0; --k) {
         const std::string a = texts[gen() % 3], b = texts[gen() % 3], c = texts[gen() % texts.size()];
+        const bool line = gen() % 2;
         for (int rep = static_cast<int>(gen() % 3); rep >= 0; --rep) {
-          rows.Add({a, b, c});
-          want.push_back({a, b, c});
+          if (line) {
+            // Two fields read, "0" for an empty or missing one.
+            const std::string text = a + ";" + b + ";" + c;
+            rows.AddLine(text);
+            want.push_back({a.empty() ? "0" : a, b.empty() ? "0" : b, ""});
+          } else {
+            rows.Add({a, b, c});
+            want.push_back({a, b, c});
+          }
         }
       }
       g.SetRows(std::move(rows));
@@ -80,6 +89,25 @@ TEST(StringGrid, RowsInOneGoAreOneResetOfTheView) {
   // Cells set one by one are still told one by one.
   g.SetCell(1, 5, "Caen");
   EXPECT_EQ(changed, 1);
+}
+
+TEST(StringGrid, CellsReadFromLinesOfFields) {
+  vcl::TStringGrid g;
+  g.setColCount(3);
+  vcl::TGridRows rows(';', "0", 3);
+  for (const char* line : {"Rouen;Caen;001;", "Brest;;002;", "", "Lyon", "A;B;C;D;E", ";;;", "  ;x"}) rows.AddLine(line);
+  g.SetRows(std::move(rows));
+  EXPECT_EQ(Cells(g), (Table{{"", "", ""},
+                             {"Rouen", "Caen", "001"},
+                             {"Brest", "0", "002"},
+                             {"0", "0", "0"},
+                             {"Lyon", "0", "0"},
+                             {"A", "B", "C"},
+                             {"0", "0", "0"},
+                             {"  ", "x", "0"}}));
+  // A cell set in such a row keeps the others as they read.
+  g.SetCell(0, 2, "Caen");
+  EXPECT_EQ(Cells(g)[2], (std::vector<std::string>{"Caen", "0", "002"}));
 }
 
 TEST(StringGrid, ManyEqualRowsShareOneRecord) {
