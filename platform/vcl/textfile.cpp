@@ -275,6 +275,7 @@ void ReadLineBlocks(const std::string& nativePath, const std::function<void(std:
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  const uint64_t limit = MemoryLimit();
   std::vector<char> buffer(kBlockSize);
   std::string rest;         // the start of a line that the piece before ended in
   bool skipLF = false;      // the piece before ended with a CR, whose LF may come now
@@ -297,6 +298,8 @@ void ReadLineBlocks(const std::string& nativePath, const std::function<void(std:
     }
     const size_t last = piece.find_last_of("\r\n");
     if (last == std::string_view::npos) {
+      // A line that alone would exhaust the memory is refused.
+      if (rest.size() > limit) throw rtl::EFOpenError(nativePath);
       rest.append(piece);
     } else {
       size_t from = 0;

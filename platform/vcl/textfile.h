@@ -113,7 +113,8 @@ void ForEachLine(std::string_view text, F&& line) {
 // whole lines, cut as ForEachLine cuts them: no line and no CR LF is ever
 // split between two blocks, and a NUL byte ends the text. Only one piece of
 // the file is held at a time, however large the file (a single line longer
-// than a piece is held whole). Raises EFOpenError when the file can't be
+// than a piece is held whole, up to a quarter of the machine's memory: a
+// longer line raises EFOpenError). Raises EFOpenError when the file can't be
 // opened or read.
 void ReadLineBlocks(const std::string& nativePath, const std::function<void(std::string_view)>& block);
 
