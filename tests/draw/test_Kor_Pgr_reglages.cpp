@@ -169,9 +169,11 @@ TEST_F(SettingsTest, OptionSwitchedOnHolds30DaysNot31) {
 TEST_F(SettingsTest, RefusedLapseWriteSkipsTheCheck) {
   const std::string before = "[MiseAjour]\r\nNoValide=1\r\nDate=01/01/2026\r\n";
   dir.Write("Korvane.ini", before);
+  ::chmod(dir.File("Korvane.ini").c_str(), 0444);  // nor the file itself
   dir.Write("korvane.QMX", "A;B;001;\r\n");
   {
     ReadOnlyFolder ro(dir.Path());
+    if (ro.StillWritable()) GTEST_SKIP() << "this process writes in a read-only folder";
     Start();
   }
   EXPECT_EQ(dialogs.ErrorTexts(),
@@ -205,6 +207,7 @@ TEST_F(SettingsTest, RefusedCommandWrites) {
   Start();
   {
     ReadOnlyFolder ro(dir.Path());
+    if (ro.StillWritable()) GTEST_SKIP() << "this process writes in a read-only folder";
     Command();
   }
   EXPECT_FALSE(Checked());
