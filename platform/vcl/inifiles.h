@@ -18,12 +18,12 @@ namespace vcl {
 // same one way: section and key names are found whatever their case (ASCII
 // letters); when a key occurs more than once, its first occurrence counts; a
 // NUL byte ends the text. A write changes only the value of the one key
-// (adding the key, or the section and the key, at the end of the text when
-// missing) and keeps every other byte of the file, those after a NUL byte
-// included; the file is replaced as WriteFileAtomic does, so that a failing
-// write leaves the former file whole. Texts are single-byte (Windows-1252)
-// bytes, read and written as they stand. Time and memory grow in proportion
-// to the file.
+// (a missing key is added after the last key of the section's first block, a
+// missing section at the end of the text, before any NUL byte) and keeps
+// every other byte of the file, those after a NUL byte included; the file
+// is replaced as WriteFileAtomic does, so that a failing write leaves the
+// former file whole. Texts are single-byte (Windows-1252) bytes, read and
+// written as they stand. Time and memory grow in proportion to the file.
 class TIniFile {
  public:
   // Keeps the path; touches no file.
