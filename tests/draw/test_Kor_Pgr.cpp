@@ -9,6 +9,7 @@
 
 #include "Kor_dec.h"
 #include "platform/rtl/ansi.h"
+#include "platform/rtl/random.h"
 #include "platform/rtl/sysutils.h"
 #include "support/main_window_fixture.h"
 
@@ -132,6 +133,29 @@ TEST_F(MainWindowTest, QuitAndCloseEndTheProgramAndWriteNothing) {
   EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_FALSE(dir.Exists("Korvane.ini"));
+}
+
+// The generator is seeded at start-up from the time of day in milliseconds
+// (UTC): a start at the same moment draws the same, a start a millisecond
+// later draws differently, whatever state the generator was in before.
+TEST_F(MainWindowTest, StartSeedsTheGeneratorFromTheTimeOfDay) {
+  auto drawStartedAt = [&](const QTime& t) {
+    window.reset();
+    clock.Set(QDateTime(QDate(2026, 12, 14), t, Qt::UTC));
+    rtl::RandomGenerator().seed(1u);
+    Start();
+    for (int i = 1; i <= 8; ++i) ListeEquipes->Add("Equipe " + std::to_string(i));
+    window->orvane2Click(window->Martchssansrepchage1);
+    std::vector<std::string> cells;
+    for (int r = 1; r <= 4; ++r)
+      for (int c = 0; c <= 1; ++c) cells.push_back(Grid()->Cells(c, r));
+    return cells;
+  };
+  const auto first = drawStartedAt(QTime(9, 30, 0, 0));
+  EXPECT_EQ(rtl::TimeOfDayMs(), (9 * 3600 + 30 * 60) * 1000u + 8 * 1987u);
+  EXPECT_EQ(drawStartedAt(QTime(9, 30, 0, 0)), first);
+  EXPECT_NE(drawStartedAt(QTime(9, 30, 0, 1)), first);
+  EXPECT_NE(drawStartedAt(QTime(17, 5, 42, 250)), first);
 }
 
 TEST_F(MainWindowTest, ErrorInAHandlerShowsTheStandardBoxAndTheProgramGoesOn) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,30 @@ TEST_F(DrawTest, EveryTeamInEverySlotEquallyOften) {
     }
     EXPECT_LT(chi2, 18.47) << "slot " << slot;
   }
+}
+
+// Which teams meet, not only where each lands: every pair of four teams meets
+// about equally often (chi-square over the 6 pairs, 5 degrees of freedom,
+// 0.1 % level). A draw that paired each home team with a list neighbour, say,
+// would never pair the first team with the third.
+TEST_F(DrawTest, EveryPairOfTeamsMeetsEquallyOften) {
+  const int kDraws = 600;
+  rtl::RandomGenerator().seed(20261214u);
+  const auto teams = Equipes(4);
+  std::map<std::pair<std::string, std::string>, int> pairs;
+  for (int d = 0; d < kDraws; ++d) {
+    Charger(teams);
+    Tirer(Variante::SansRepechage);
+    const RowList rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) ++pairs[std::minmax(row[0], row[1])];
+  }
+  ASSERT_TRUE(dialogs.messages.empty());
+  ASSERT_EQ(pairs.size(), 6u) << "some teams never meet";
+  const double expected = 2.0 * kDraws / 6;
+  double chi2 = 0;
+  for (const auto& [pair, n] : pairs) chi2 += (n - expected) * (n - expected) / expected;
+  EXPECT_LT(chi2, 20.52);
 }
 
 // ---------------------------------------------------------------------------

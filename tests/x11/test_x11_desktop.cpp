@@ -32,7 +32,7 @@ class Desktop : public ::testing::Test {
     display.Start(framed);
     if (HasFatalFailure()) return;
     std::string draw;
-    for (int i = 1; i <= 16; ++i) draw += "A" + std::to_string(i) + ";B" + std::to_string(i) + ";00" + std::to_string(i) + ";\r\n";
+    for (int i = 1; i <= 40; ++i) draw += "A" + std::to_string(i) + ";B" + std::to_string(i) + ";00" + std::to_string(i) + ";\r\n";
     program.dir.Write("korvane.QMX", draw);
     program.dir.Write("Korvane.ini", "[MiseAjour]\r\nNoValide=1\r\nDate=" +
                                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
@@ -167,9 +167,7 @@ TEST_F(Desktop, HistoryHandlesKeysAndCommandsAsItPlays) {
   EXPECT_NE(program.Opened().find("/Korvane.pdf"), std::string::npos) << program.Opened();
 
   // One run of about 17 s, and no second one after it.
-  const bool ended = WaitUntil([&] { return !PanelShown(about); }, 40000, 200);
-  if (!ended) display.Shot().save("/tmp/dk/hist_fail.png");
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WaitUntil([&] { return !PanelShown(about); }, 40000, 200));
   EXPECT_LT(since.elapsed(), 25000) << "the history played twice";
   EXPECT_FALSE(WaitUntil([&] { return PanelShown(about); }, 2500, 200)) << "the history played again";
   EXPECT_TRUE(program.Running());
@@ -317,11 +315,11 @@ TEST_F(Desktop, ThePreviewIsModal) {
 
 // The x offsets in the client area of the grid's vertical lines: the
 // columns of pixels that are grey all the way down two rows of the grid
-// (text never is), inside the grid's own border.
+// (text never is), inside the grid's own border and left of its scroll bar.
 std::vector<int> ColumnLines(const QImage& img, const Rect& g) {
   std::vector<int> xs;
   const int y0 = g.y + g.h / 2;
-  for (int x = g.x + 1; x < g.Right() - 1; ++x) {
+  for (int x = g.x + 1; x < g.Right() - 24; ++x) {
     bool line = true;
     for (int y = y0; y < y0 + 60 && line; ++y) {
       const int grey = qGray(img.pixel(x, y));
@@ -363,6 +361,48 @@ TEST_F(Desktop, WithoutAFrameTheUsersSizeAndPlaceHold) {
   const std::vector<int> want{310, 620, 660};
   EXPECT_TRUE(WaitUntil([&] { return ColumnLines(display.Shot(), *g) == want; }, 5000, 200))
       << "columns as seen: " << ::testing::PrintToString(ColumnLines(display.Shot(), *g));
+}
+
+// Under a window manager: the declared outer size once framed, and the
+// columns of a maximised window from its final outer width, every time.
+TEST_F(Desktop, FramedAtFiveHundredAndMaximisedColumnsFromTheFinalWidth) {
+  KORVANE_NEEDS_XVFB();
+  StartProgram(true);
+  if (HasFatalFailure()) return;
+  const x11::Extents e = display.FrameExtents(main);
+  ASSERT_GT(e.top, 0);
+  auto outer = [&] {
+    const auto g = display.Geometry(main);
+    const x11::Extents f = display.FrameExtents(main);
+    return g ? Rect{g->x - f.left, g->y - f.top, g->w + f.left + f.right, g->h + f.top + f.bottom} : Rect{};
+  };
+  ASSERT_TRUE(WaitUntil([&] { const Rect o = outer(); return o.w == 500 && o.h == 500; }, 10000))
+      << outer().w << " x " << outer().h;
+  EXPECT_EQ(outer().x, (1280 - 500) / 2);
+  EXPECT_EQ(outer().y, (1024 - 500) / 2);
+  auto columns = [&] {
+    const auto g = display.Geometry(main);
+    return g ? ColumnLines(display.Shot(), *g) : std::vector<int>{};
+  };
+  // 500 wide: 210, 210, 40.
+  EXPECT_TRUE(WaitUntil([&] { return columns() == std::vector<int>{210, 420, 460}; }, 5000, 200))
+      << ::testing::PrintToString(columns());
+
+  for (int round = 0; round < 6; ++round) {
+    // A double click on the title bar maximises; the outer width is then
+    // the screen's, 1280: (1280 - 80) div 2 = 600.
+    const Rect o = outer();
+    display.DoubleClick(o.x + 100, o.y + e.top / 2);
+    ASSERT_TRUE(WaitUntil([&] { return outer().w == 1280; }, 10000)) << "round " << round;
+    EXPECT_TRUE(WaitUntil([&] { return columns() == std::vector<int>{600, 1200, 1240}; }, 5000, 200))
+        << "round " << round << ": " << ::testing::PrintToString(columns());
+    // And back.
+    const Rect m = outer();
+    display.DoubleClick(m.x + 100, m.y + display.FrameExtents(main).top / 2);
+    ASSERT_TRUE(WaitUntil([&] { return outer().w == 500; }, 10000)) << "round " << round;
+    EXPECT_TRUE(WaitUntil([&] { return columns() == std::vector<int>{210, 420, 460}; }, 5000, 200))
+        << "round " << round << ": " << ::testing::PrintToString(columns());
+  }
 }
 
 }  // namespace
