@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -398,6 +400,34 @@ TEST_F(DrawTest, EveryPairOfTeamsMeetsEquallyOften) {
   double chi2 = 0;
   for (const auto& [pair, n] : pairs) chi2 += (n - expected) * (n - expected) / expected;
   EXPECT_LT(chi2, 20.52);
+}
+
+// A menu that a click opens at the messages step holds the draw until it is
+// closed: no pause and no name meanwhile.
+TEST_F(DrawTest, AMenuOpenedAtAPickHoldsTheDrawUntilItCloses) {
+  Charger(Equipes(3));
+  QMenu menu;
+  menu.addAction(QStringLiteral("Aide"));
+  size_t pausesWhileOpen = 0;
+  std::vector<std::string> placedWhileOpen;
+  clock.onSleep = [&](int) {
+    if (clock.pauses.size() != 1) return;
+    AuProchainTirage([&] {
+      menu.popup(QPoint(10, 10));
+      // Closed a little later, from the event loop that holds the draw.
+      QTimer::singleShot(30, &menu, [&] {
+        pausesWhileOpen = clock.pauses.size();
+        placedWhileOpen = Places();
+        EXPECT_TRUE(menu.isVisible());
+        menu.close();
+      });
+    });
+  };
+  Tirer(Variante::SansRepechage);
+  EXPECT_EQ(pausesWhileOpen, 1u);
+  EXPECT_EQ(placedWhileOpen.size(), 1u);
+  EXPECT_EQ(clock.pauses.size(), 3u);
+  EXPECT_EQ(Places().size(), 3u);
 }
 
 // ---------------------------------------------------------------------------
