@@ -99,7 +99,13 @@ void TApropos::setVisible(bool visible) {
 void TApropos::Prepare() {
   if (prepared_) return;
   prepared_ = true;
-  // Fonts and colours of the layout take effect now, before any sizing.
+  // The layout declares each control's style sheet in its "feuilleStyle"
+  // property; the sheets, then the fonts and colours that they give, take
+  // effect now, before any sizing.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QVariant sheet = w->property("feuilleStyle");
+    if (sheet.isValid()) w->setStyleSheet(sheet.toString());
+  }
   ensurePolished();
 
   // The memo's lines are centred, without margins, one font height apart

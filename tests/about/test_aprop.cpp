@@ -116,8 +116,11 @@ TEST(AboutPreparation, StyleAndSizingWaitForTheFirstShow) {
   for (const auto& [name, showIt] : ways) {
     TApropos about;
     EXPECT_FALSE(about.Prepared()) << name;
-    for (QWidget* w : std::initializer_list<QWidget*>{&about, about.nom, about.Version, about.Label3, about.Memo1})
+    for (QWidget* w : std::initializer_list<QWidget*>{&about, about.nom, about.Version, about.Label3, about.Memo1,
+                                                      about.Panel1}) {
       EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished)) << name << " " << w->objectName().toStdString();
+      EXPECT_TRUE(w->styleSheet().isEmpty()) << name << " " << w->objectName().toStdString();
+    }
     EXPECT_EQ(about.Version->geometry(), QRect(56, 88, 246, 32)) << name << ": the declared size, unsized yet";
     EXPECT_EQ(rtl::ToAnsi(about.Version->text()), "Version : 2.22.02") << name;
     EXPECT_EQ(about.Caption(), kCaption) << name;
