@@ -27,13 +27,26 @@ QtReportDialogs& DefaultDialogs() {
   return d;
 }
 
-// The progress window. It appears only when the preparation lasts long
-// enough to be seen; from then on it is modal and keeps the program
-// answering.
-class QtProgress : public IProgress {
+std::function<qint64()> g_time;
+
+qint64 NowMs() {
+  if (g_time) return g_time();
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
+
+// A progress window. It appears only when the work lasts long enough to be
+// seen; from then on it is modal and keeps the program answering: the window
+// messages run at every look, 40 ms apart. "Annuler", Escape or closing the
+// window asks to cancel.
+class ProgressWindow {
  public:
-  explicit QtProgress(QWidget* parent) : dialog_(parent) {
-    dialog_.setWindowTitle(rtl::FromAnsi("Pr\xE9paration du rapport"));
+  ProgressWindow(QWidget* parent, const QString& title) : dialog_(parent), start_(NowMs()) {
+    dialog_.setWindowTitle(title);
     dialog_.setWindowModality(Qt::ApplicationModal);
     dialog_.setMinimumWidth(340);
     label_ = new QLabel(&dialog_);
@@ -49,39 +62,69 @@ class QtProgress : public IProgress {
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &dialog_, [this] { cancelled_ = true; });
     QObject::connect(&dialog_, &QDialog::rejected, &dialog_, [this] { cancelled_ = true; });
-    timer_.start();
   }
-  ~QtProgress() override { dialog_.hide(); }
+  ~ProgressWindow() { dialog_.hide(); }
 
-  bool Update(int page, int record, int recordCount) override {
-    const qint64 now = timer_.elapsed();
-    if (now - lastPump_ < 40) return !cancelled_;
-    lastPump_ = now;
-    if (!dialog_.isVisible()) {
-      if (now < 300) return !cancelled_;
-      dialog_.show();
-    }
-    QString text = rtl::FromAnsi("Pr\xE9paration de la page ") + QString::number(page) + QChar(0x2026);
-    if (recordCount >= 0) {
-      text += QStringLiteral("\n") + rtl::FromAnsi("Enregistrement ") + QString::number(std::min(record + 1, recordCount)) +
-              QStringLiteral(" sur ") + QString::number(recordCount);
-      bar_->setRange(0, std::max(recordCount, 1));
-      bar_->setValue(std::min(record, recordCount));
-    } else {
-      bar_->setRange(0, 0);
-    }
-    label_->setText(text);
-    QCoreApplication::processEvents();
-    return !cancelled_;
+ protected:
+  // Whether to look at the window now: not before the delay, nor within
+  // 40 ms of the last look, nor once cancelled.
+  bool Due() {
+    if (cancelled_) return false;
+    const qint64 now = NowMs() - start_;
+    if (now - lastLook_ < 40) return false;
+    lastLook_ = now;
+    return dialog_.isVisible() || now >= 300;
   }
+
+  // Shows the text and the bar (max 0: no known end), then lets the window
+  // messages run.
+  void Show(const QString& text, int value, int max) {
+    label_->setText(text);
+    bar_->setRange(0, max);
+    bar_->setValue(value);
+    if (!dialog_.isVisible()) dialog_.show();
+    QCoreApplication::processEvents();
+  }
+
+  bool cancelled_ = false;
 
  private:
   QDialog dialog_;
   QLabel* label_ = nullptr;
   QProgressBar* bar_ = nullptr;
-  QElapsedTimer timer_;
-  qint64 lastPump_ = -1000;
-  bool cancelled_ = false;
+  qint64 start_ = 0;
+  qint64 lastLook_ = -1000;
+};
+
+class QtProgress : public IProgress, ProgressWindow {
+ public:
+  explicit QtProgress(QWidget* parent) : ProgressWindow(parent, rtl::FromAnsi("Pr\xE9paration du rapport")) {}
+
+  bool Update(int page, int record, int recordCount) override {
+    if (!Due()) return !cancelled_;
+    QString text = rtl::FromAnsi("Pr\xE9paration de la page ") + QString::number(page) + QChar(0x2026);
+    if (recordCount >= 0) {
+      text += QStringLiteral("\n") + rtl::FromAnsi("Enregistrement ") + QString::number(std::min(record + 1, recordCount)) +
+              QStringLiteral(" sur ") + QString::number(recordCount);
+      Show(text, std::min(record, recordCount), std::max(recordCount, 1));
+    } else {
+      Show(text, 0, 0);
+    }
+    return !cancelled_;
+  }
+};
+
+class QtPrintProgress : public IPrintProgress, ProgressWindow {
+ public:
+  explicit QtPrintProgress(QWidget* parent) : ProgressWindow(parent, QStringLiteral("Impression du rapport")) {}
+
+  bool Update(int sheet, int sheetCount) override {
+    if (!Due()) return !cancelled_;
+    Show(QStringLiteral("Impression de la page ") + QString::number(sheet) + QStringLiteral(" sur ") +
+             QString::number(sheetCount) + QChar(0x2026),
+         std::max(0, sheet - 1), std::max(sheetCount, 1));
+    return !cancelled_;
+  }
 };
 
 QString Path(const std::string& nativePath) { return QString::fromUtf8(nativePath.data(), static_cast<qsizetype>(nativePath.size())); }
@@ -102,8 +145,14 @@ IReportDialogs& ReportDialogs() { return g_dialogs ? *g_dialogs : DefaultDialogs
 
 void SetReportDialogs(IReportDialogs* dialogs) { g_dialogs = dialogs; }
 
+void SetProgressTime(std::function<qint64()> now) { g_time = std::move(now); }
+
 std::unique_ptr<IProgress> QtReportDialogs::BeginProgress(QWidget* parent) {
   return std::make_unique<QtProgress>(parent);
+}
+
+std::unique_ptr<IPrintProgress> QtReportDialogs::BeginPrintProgress(QWidget* parent) {
+  return std::make_unique<QtPrintProgress>(parent);
 }
 
 void QtReportDialogs::ShowPreview(TfrPreviewForm& preview) { preview.exec(); }

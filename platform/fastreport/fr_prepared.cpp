@@ -1,12 +1,14 @@
 #include "platform/fastreport/fr_prepared.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QFont>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 
@@ -185,19 +187,35 @@ void RenderPage(QPainter& p, const PreparedPage& page, double s, int highlight) 
   p.restore();
 }
 
-void ForEachPrintedPage(int pageCount, const PrintOptions& o, const std::function<void(int)>& sheet) {
+namespace {
+
+// Calls `sheet` with each page in the order it goes to paper, until it
+// answers false; false then.
+bool ForEachSheet(int pageCount, const PrintOptions& o, const std::function<bool(int)>& sheet) {
   const int from = std::max(o.from, 1);
   const int to = std::min(o.to, pageCount);
-  if (from > to || o.copies < 1) return;
+  if (from > to || o.copies < 1) return true;
   const int n = to - from + 1;
   auto page = [&](int k) { return o.reverse ? to - 1 - k : from - 1 + k; };
   if (o.collate || o.copies == 1) {
     for (int c = 0; c < o.copies; ++c)
-      for (int k = 0; k < n; ++k) sheet(page(k));
+      for (int k = 0; k < n; ++k)
+        if (!sheet(page(k))) return false;
   } else {
     for (int k = 0; k < n; ++k)
-      for (int c = 0; c < o.copies; ++c) sheet(page(k));
+      for (int c = 0; c < o.copies; ++c)
+        if (!sheet(page(k))) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void ForEachPrintedPage(int pageCount, const PrintOptions& o, const std::function<void(int)>& sheet) {
+  ForEachSheet(pageCount, o, [&](int page) {
+    sheet(page);
+    return true;
+  });
 }
 
 std::vector<int> PrintSequence(int pageCount, const PrintOptions& options) {
@@ -206,27 +224,56 @@ std::vector<int> PrintSequence(int pageCount, const PrintOptions& options) {
   return out;
 }
 
-void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, const PrintOptions& options) {
+bool PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, const PrintOptions& options,
+                const PrintStep& step) {
   int firstPage = -1;
+  int sheets = 0;
   ForEachPrintedPage(report.PageCount(), options, [&](int page) {
     if (firstPage < 0) firstPage = page;
+    ++sheets;
   });
-  if (firstPage < 0) return;
+  if (firstPage < 0) return true;
   device.setPageLayout(PageLayoutOf(report.pages[static_cast<size_t>(firstPage)]));
+  auto* printer = dynamic_cast<QPrinter*>(&device);
+  const QString pdfFile =
+      printer && printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
   QPainter p;
   if (!p.begin(&device))
     throw rtl::Exception("Impossible d'imprimer : l'imprimante ou le fichier de sortie n'est pas disponible");
-  bool first = true;
-  ForEachPrintedPage(report.PageCount(), options, [&](int i) {
-    const PreparedPage& page = report.pages[static_cast<size_t>(i)];
-    if (!first) {
-      device.setPageLayout(PageLayoutOf(page));
-      if (!device.newPage()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
-    }
-    first = false;
-    RenderPage(p, page, device.logicalDpiX() / 25.4);
-  });
-  if (!p.end()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
+  // A print that doesn't finish: the printer drops the job where its engine
+  // can, and the PDF file begun is removed.
+  auto drop = [&] {
+    if (printer) printer->abort();
+    if (p.isActive()) p.end();
+    if (!pdfFile.isEmpty()) QFile::remove(pdfFile);
+  };
+  int sheet = 0;
+  bool finished = false;
+  try {
+    finished = ForEachSheet(report.PageCount(), options, [&](int i) {
+      ++sheet;
+      if (step && !step(sheet, sheets)) return false;
+      const PreparedPage& page = report.pages[static_cast<size_t>(i)];
+      if (sheet > 1) {
+        device.setPageLayout(PageLayoutOf(page));
+        if (!device.newPage()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
+      }
+      RenderPage(p, page, device.logicalDpiX() / 25.4);
+      return true;
+    });
+  } catch (...) {
+    drop();
+    throw;
+  }
+  if (!finished) {
+    drop();
+    return false;
+  }
+  if (!p.end()) {
+    drop();
+    throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
+  }
+  return true;
 }
 
 void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies) {

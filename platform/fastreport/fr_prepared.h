@@ -88,9 +88,18 @@ void ForEachPrintedPage(int pageCount, const PrintOptions& options, const std::f
 // The same order as a list.
 std::vector<int> PrintSequence(int pageCount, const PrintOptions& options);
 
-// Prints on a printer or a PDF writer, each page on paper of its own size.
-// Raises rtl::Exception when the device can't be painted on.
-void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, const PrintOptions& options);
+// Told before each sheet goes to paper: the sheet (from 1) and the number of
+// sheets of the print; false stops the print there.
+using PrintStep = std::function<bool(int sheet, int sheetCount)>;
+
+// Prints on a printer or a PDF writer, each page on paper of its own size,
+// telling `step` (if any) before each sheet. When `step` stops it, or the
+// device fails, a printer's job is aborted and the PDF file of a printer that
+// prints to one is removed: no part of a print is left to pass for the
+// whole. False when `step` stopped it. Raises rtl::Exception when the device
+// can't be painted on.
+bool PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, const PrintOptions& options,
+                const PrintStep& step = {});
 // Pages `from` to `to` (counted from 1), `copies` collated copies.
 void PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, int from, int to, int copies = 1);
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/fastreport/fr_dialogs.h"
 #include "platform/rtl/ansi.h"
@@ -427,7 +428,10 @@ void TfrPreviewForm::PrintClick() {
     o.collate = printer.collateCopies();
   }
   printer.setFullPage(true);
-  PaintPages(printer, report_, o);
+  // A long print shows how far it is and can be cancelled; a cancelled one
+  // leaves nothing behind and says nothing more.
+  const std::unique_ptr<IPrintProgress> progress = ReportDialogs().BeginPrintProgress(this);
+  PaintPages(printer, report_, o, [&](int sheet, int sheetCount) { return progress->Update(sheet, sheetCount); });
 }
 
 void TfrPreviewForm::FindClick() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/fastreport/fr_dialogs.h"
@@ -19,7 +20,10 @@
 class ScriptedReportDialogs : public fr::IReportDialogs {
  public:
   ScriptedReportDialogs() { fr::SetReportDialogs(this); }
-  ~ScriptedReportDialogs() override { fr::SetReportDialogs(nullptr); }
+  ~ScriptedReportDialogs() override {
+    fr::SetReportDialogs(nullptr);
+    fr::SetProgressTime({});
+  }
 
   // Progress windows opened, still open, and every update (page, record, count).
   int progressOpened = 0;
@@ -27,6 +31,21 @@ class ScriptedReportDialogs : public fr::IReportDialogs {
   std::vector<std::tuple<int, int, int>> updates;
   // The update (counted from 0) at which the user presses "Annuler"; -1 never.
   int cancelAtUpdate = -1;
+
+  // Print progress windows opened, still open, and every update (sheet,
+  // sheet count); the update (from 0) at which the user cancels, -1 never.
+  int printProgressOpened = 0;
+  int printProgressOpen = 0;
+  std::vector<std::pair<int, int>> printUpdates;
+  int cancelPrintAtUpdate = -1;
+  // With `realPrintWindow`, each update also goes to the engine's own print
+  // progress window, on a clock that moves `msPerSheet` ms per sheet and
+  // nothing else (none of the test's time counts); `onPrintUpdate` runs
+  // after each of them.
+  bool realPrintWindow = false;
+  int msPerSheet = 3;
+  qint64 printTimeMs = 0;
+  std::function<void(int, int)> onPrintUpdate;
 
   // Previews shown, what each showed (a copy, unless `keepShown` is off,
   // for very long reports), and a hook run while one is open.
@@ -52,6 +71,15 @@ class ScriptedReportDialogs : public fr::IReportDialogs {
   std::unique_ptr<fr::IProgress> BeginProgress(QWidget*) override {
     ++progressOpened;
     return std::make_unique<Progress>(*this);
+  }
+  std::unique_ptr<fr::IPrintProgress> BeginPrintProgress(QWidget* parent) override {
+    ++printProgressOpened;
+    std::unique_ptr<fr::IPrintProgress> real;
+    if (realPrintWindow) {
+      fr::SetProgressTime([this] { return printTimeMs; });
+      real = fr::QtReportDialogs().BeginPrintProgress(parent);
+    }
+    return std::make_unique<PrintProgress>(*this, std::move(real));
   }
   void ShowPreview(fr::TfrPreviewForm& preview) override {
     ++previews;
@@ -93,6 +121,29 @@ class ScriptedReportDialogs : public fr::IReportDialogs {
 
    private:
     ScriptedReportDialogs& d_;
+  };
+
+  class PrintProgress : public fr::IPrintProgress {
+   public:
+    PrintProgress(ScriptedReportDialogs& d, std::unique_ptr<fr::IPrintProgress> real) : d_(d), real_(std::move(real)) {
+      ++d_.printProgressOpen;
+    }
+    ~PrintProgress() override { --d_.printProgressOpen; }
+    bool Update(int sheet, int sheetCount) override {
+      const int n = static_cast<int>(d_.printUpdates.size());
+      d_.printUpdates.emplace_back(sheet, sheetCount);
+      bool go = n != d_.cancelPrintAtUpdate;
+      if (real_) {
+        d_.printTimeMs += d_.msPerSheet;
+        go = real_->Update(sheet, sheetCount) && go;
+      }
+      if (d_.onPrintUpdate) d_.onPrintUpdate(sheet, sheetCount);
+      return go;
+    }
+
+   private:
+    ScriptedReportDialogs& d_;
+    std::unique_ptr<fr::IPrintProgress> real_;
   };
 
   static bool Answer(std::deque<std::string>& answers, std::string& path) {

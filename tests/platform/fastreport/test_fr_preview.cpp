@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
+#include <QProgressBar>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -458,6 +461,194 @@ TEST_F(LongPreviewTest, LastPageReachedByFindAtEveryZoom) {
     EXPECT_EQ(f->CurrentPage(), kPages - 1) << name;
     EXPECT_TRUE(LastPageInView(*f)) << name;
   }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The progress of a print
+
+// What pdfinfo gives as the number of pages of a PDF file, -1 for none.
+int PdfPages(const std::string& pdf) {
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(PdfInfo(pdf));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A report of `kPages` pages, printed from the preview to a PDF file.
+class PrintProgressTest : public PreviewTest {
+ protected:
+  static constexpr int kPages = 150;
+
+  void SetUp() override {
+    if (!HavePdfTools()) GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are needed";
+    std::vector<std::vector<std::string>> pages;
+    for (int k = 1; k <= kPages; ++k) pages.push_back({"Page " + std::to_string(k)});
+    report = MakeReport(pages);
+  }
+
+  void PrintTo(const std::string& pdf, int copies = 1) {
+    reports.onPrint = [pdf, copies](QPrinter& printer, int) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(pdf));
+      printer.setCopyCount(copies);
+      return true;
+    };
+  }
+
+  // The engine's print progress window while it shows, else null.
+  static QDialog* ShownPrintWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == QStringLiteral("Impression du rapport"))
+        return d;
+    return nullptr;
+  }
+
+  static std::vector<std::pair<int, int>> Sheets(int count) {
+    std::vector<std::pair<int, int>> out;
+    for (int k = 1; k <= count; ++k) out.emplace_back(k, count);
+    return out;
+  }
+};
+
+TEST_F(PrintProgressTest, TellsEachSheetInTurnAndEnds) {
+  report.pages.resize(3);
+  auto f = Open();
+  const std::string pdf = dir.File("copies.pdf");
+  PrintTo(pdf, 2);
+  f->Button(fr::pbPrint)->click();
+  EXPECT_EQ(reports.printProgressOpened, 1);
+  EXPECT_EQ(reports.printProgressOpen, 0);
+  EXPECT_EQ(reports.printUpdates, Sheets(6));
+  EXPECT_EQ(PdfPages(pdf), 6);
+  // A print cancelled in its dialog opens no progress window.
+  reports.onPrint = nullptr;
+  f->Button(fr::pbPrint)->click();
+  EXPECT_EQ(reports.printProgressOpened, 1);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Cancelled at the first, a middle and the last sheet, over a file that
+// held an earlier print: no sheet after it is asked for, no file is left,
+// nothing is said.
+TEST_F(PrintProgressTest, CancelStopsThePrintAndLeavesNoFile) {
+  auto f = Open();
+  for (int at : {0, 40, kPages - 1}) {
+    const std::string name = "annule" + std::to_string(at) + ".pdf";
+    dir.Write(name, "%PDF-1.4 ancien tirage");
+    PrintTo(dir.File(name));
+    reports.printUpdates.clear();
+    reports.cancelPrintAtUpdate = at;
+    f->Button(fr::pbPrint)->click();
+    EXPECT_EQ(reports.printUpdates.size(), static_cast<size_t>(at + 1)) << at;
+    EXPECT_EQ(reports.printProgressOpen, 0) << at;
+    EXPECT_FALSE(dir.Exists(name)) << at;
+  }
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
+  // The next print goes to its end.
+  reports.cancelPrintAtUpdate = -1;
+  reports.printUpdates.clear();
+  PrintTo(dir.File("entier.pdf"));
+  f->Button(fr::pbPrint)->click();
+  EXPECT_EQ(reports.printUpdates, Sheets(kPages));
+  EXPECT_EQ(PdfPages(dir.File("entier.pdf")), kPages);
+}
+
+// On a device the engine leaves in place (a PDF writer), a cancelled print
+// holds the sheets before the cancel and none after.
+TEST_F(PrintProgressTest, CancelledPaintingStopsBeforeTheSheet) {
+  const std::string pdf = dir.File("ecrit.pdf");
+  std::vector<int> told;
+  bool finished = true;
+  {
+    QPdfWriter writer(QString::fromStdString(pdf));
+    fr::PrintOptions o;
+    o.from = 11;
+    o.to = 20;
+    finished = fr::PaintPages(writer, report, o, [&](int sheet, int count) {
+      told.push_back(sheet);
+      EXPECT_EQ(count, 10);
+      return sheet != 4;
+    });
+  }
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(PdfPages(pdf), 3);
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("Page 13"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Page 14"))) << text.toStdString();
+}
+
+// The engine's own window, at 3 ms a sheet: a few sheets print without it;
+// a long print brings it up after its delay, modal over the preview, telling
+// the sheet, while the window messages run.
+TEST_F(PrintProgressTest, WindowShowsOnlyForALongPrintAndKeepsTheProgramAnswering) {
+  reports.realPrintWindow = true;
+  int firstShown = 0;
+  QString label;
+  int barValue = -1, barMax = -1;
+  bool modalOverPreview = false;
+  std::unique_ptr<fr::TfrPreviewForm> f;
+  reports.onPrintUpdate = [&](int sheet, int) {
+    QDialog* w = ShownPrintWindow();
+    if (!w || firstShown) return;
+    firstShown = sheet;
+    if (auto* l = w->findChild<QLabel*>()) label = l->text();
+    if (auto* b = w->findChild<QProgressBar*>()) {
+      barValue = b->value();
+      barMax = b->maximum();
+    }
+    modalOverPreview = QApplication::activeModalWidget() == w && w->parentWidget() == f.get() &&
+                       w->windowModality() == Qt::ApplicationModal;
+  };
+
+  report.pages.resize(3);
+  f = Open();
+  PrintTo(dir.File("court.pdf"));
+  f->Button(fr::pbPrint)->click();
+  EXPECT_EQ(firstShown, 0);
+  EXPECT_EQ(PdfPages(dir.File("court.pdf")), 3);
+
+  f.reset();
+  SetUp();
+  f = Open();
+  reports.printTimeMs = 0;
+  int ranAt = 0;
+  QTimer::singleShot(0, [&] { ranAt = static_cast<int>(reports.printUpdates.size()); });
+  PrintTo(dir.File("long.pdf"));
+  reports.printUpdates.clear();
+  f->Button(fr::pbPrint)->click();
+  // Not before 300 ms, that is 100 sheets.
+  EXPECT_GT(firstShown, 100);
+  EXPECT_LT(firstShown, kPages);
+  EXPECT_EQ(label, QStringLiteral("Impression de la page %1 sur %2\u2026").arg(firstShown).arg(kPages));
+  EXPECT_EQ(barValue, firstShown - 1);
+  EXPECT_EQ(barMax, kPages);
+  EXPECT_TRUE(modalOverPreview);
+  EXPECT_EQ(ranAt, firstShown);
+  EXPECT_EQ(ShownPrintWindow(), nullptr);
+  EXPECT_EQ(PdfPages(dir.File("long.pdf")), kPages);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// "Annuler" in the engine's window stops the print at the next sheet.
+TEST_F(PrintProgressTest, WindowsCancelButtonStopsThePrint) {
+  reports.realPrintWindow = true;
+  auto f = Open();
+  int clickedAt = 0;
+  reports.onPrintUpdate = [&](int sheet, int) {
+    QDialog* w = ShownPrintWindow();
+    if (!w || clickedAt) return;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Annuler")) {
+        clickedAt = sheet;
+        b->click();
+      }
+  };
+  PrintTo(dir.File("annule.pdf"));
+  f->Button(fr::pbPrint)->click();
+  ASSERT_GT(clickedAt, 0);
+  EXPECT_EQ(reports.printUpdates.size(), static_cast<size_t>(clickedAt + 1));
+  EXPECT_EQ(ShownPrintWindow(), nullptr);
+  EXPECT_FALSE(dir.Exists("annule.pdf"));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
