@@ -14,7 +14,9 @@
 //   hwm_ratio  = median idle peak memory of Korvane / that of the reference.
 //
 // Korvane is copied into a folder of its own with an empty results file, so
-// that it starts with no message box, as after a first draw.
+// that it starts with no message box, as after a first draw. The variable
+// KORVANE_STARTUP_PROGRAM names another build of it to measure instead (an
+// earlier version, for a before/after comparison on the same machine).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -278,7 +280,8 @@ int main(int argc, char** argv) {
   g_reference = KORVANE_REFERENCE_PROGRAM;
   int rc = 0;
   try {
-    fs::copy_file(KORVANE_PROGRAM, g_korvane);
+    const char* other = std::getenv("KORVANE_STARTUP_PROGRAM");
+    fs::copy_file(other && *other ? other : KORVANE_PROGRAM, g_korvane);
     std::ofstream(folder / "korvane.QMX", std::ios::binary);
     VirtualDisplay display;
     g_display = &display;

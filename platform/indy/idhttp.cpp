@@ -63,8 +63,12 @@ const Curl* Library() {
   find(curl.easy_strerror, "curl_easy_strerror");
   find(curl.slist_append, "curl_slist_append");
   find(curl.slist_free_all, "curl_slist_free_all");
-  // The library stays open for the rest of the run, and is set up once.
-  if (!complete || curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+  if (!complete) {
+    ::dlclose(lib);
+    return nullptr;
+  }
+  // Once set up, the library stays open for the rest of the run.
+  if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
   g_curl = &curl;
   return g_curl;
 }

@@ -133,12 +133,15 @@ TEST(IdHTTP, SchemeIsCaseBlind) {
 TEST(IdHTTP, MissingLibraryFailsTheRequestWithoutSendingIt) {
   LocalHttpServer server;
   server.On(kIndex, Ok());
-  indy::SetHttpLibrary("libcurl-absente.so.4");
-  for (int i = 0; i < 2; ++i) {
-    indy::TIdHTTP http;
-    EXPECT_THROW(http.Get(server.Base() + kIndex), indy::EIdSocketError);
-    EXPECT_FALSE(http.ReplyReceived());
-    EXPECT_EQ(http.ResponseCode(), -1);
+  // A library that is not there, and one that is no HTTP library.
+  for (const char* name : {"libcurl-absente.so.4", "libz.so.1"}) {
+    indy::SetHttpLibrary(name);
+    for (int i = 0; i < 2; ++i) {
+      indy::TIdHTTP http;
+      EXPECT_THROW(http.Get(server.Base() + kIndex), indy::EIdSocketError) << name;
+      EXPECT_FALSE(http.ReplyReceived()) << name;
+      EXPECT_EQ(http.ResponseCode(), -1) << name;
+    }
   }
   EXPECT_TRUE(server.Requests().empty());
   indy::SetHttpLibrary("libcurl.so.4");
