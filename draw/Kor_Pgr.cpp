@@ -7,6 +7,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "Kor_dec.h"
 #include "aprop.h"
@@ -100,8 +101,16 @@ void TKorF_Pgr::FormCreate(QObject*) {
   rtl::Randomize();
 }
 
+// The outer width, frame included, as the desktop has it now. The widget's
+// own frame geometry keeps the frame's size of its last move or resize; the
+// window's asks the platform.
+int TKorF_Pgr::LargeurExterieure() const {
+  if (const QWindow* w = windowHandle()) return w->frameGeometry().width();
+  return frameGeometry().width();
+}
+
 void TKorF_Pgr::FormResize(QObject*) {
-  const int w = frameGeometry().width();
+  const int w = LargeurExterieure();
   largeurVue_ = w;
   SG_korvane->setDefaultColWidth((w - 80) / 2);
   SG_korvane->SetColWidth(2, 40);
@@ -158,7 +167,7 @@ bool TKorF_Pgr::nativeEvent(const QByteArray& eventType, void* message, qintptr*
 void TKorF_Pgr::SuitCadre() {
   cadreAVoir_ = false;
   AjusteCadre();
-  if (frameGeometry().width() != largeurVue_) Application->Run([this] { FormResize(this); });
+  if (LargeurExterieure() != largeurVue_) Application->Run([this] { FormResize(this); });
 }
 
 // The declared size, 500 x 500, is the outer size, frame included, and the
@@ -177,10 +186,9 @@ void TKorF_Pgr::AjusteCadre() {
     cadreAjuste_ = true;
     return;
   }
-  const QRect fg = frameGeometry();
-  const QRect g = geometry();
-  const int fw = fg.width() - g.width();
-  const int fh = fg.height() - g.height();
+  const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const int fw = m.left() + m.right();
+  const int fh = m.top() + m.bottom();
   const bool cadreConnu = fw > 0 || fh > 0;
   // Unframed so far and already placed: nothing new until a frame comes.
   if (!cadreConnu && tailleDonnee_.isValid()) return;

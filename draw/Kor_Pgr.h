@@ -67,6 +67,7 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
   void Connect(QAction* action, void (TKorF_Pgr::*handler)(QObject*));
   void AjusteCadre();
   void SuitCadre();
+  int LargeurExterieure() const;
   bool shownOnce_ = false;
   bool cadreAjuste_ = false;
   bool cadreAVoir_ = false;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <exception>
 
 #include "platform/rtl/ansi.h"
@@ -113,9 +114,18 @@ MsgResult TApplication::MessageBox(const std::string& text, const std::string& t
 }
 
 void CentreOnScreen(QWidget* window, const QSize& outer) {
-  if (QScreen* s = window->screen()) {
-    const QRect avail = s->availableGeometry();
-    window->move(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+  QScreen* s = window->screen();
+  if (!s) return;
+  const QRect avail = s->availableGeometry();
+  const QPoint frame(avail.x() + (avail.width() - outer.width()) / 2,
+                     avail.y() + (avail.height() - outer.height()) / 2);
+  // A widget's move places its frame with the frame's size of its last move
+  // or resize, which lags behind the desktop's: the window itself asks the
+  // desktop to put its frame there.
+  if (QWindow* w = window->windowHandle()) {
+    w->setFramePosition(frame);
+  } else {
+    window->move(frame);
   }
 }
 

@@ -109,6 +109,8 @@ struct EndCase {
   bool framed;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class EndTheProgram : public Desktop, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndTheProgram, EndsWithCodeZeroAndWritesNothing) {
