@@ -223,17 +223,31 @@ TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
         return dialog.has_value();
       },
       20000, 100));
-  ASSERT_TRUE(WaitUntil([&] { return display.Viewable(*dialog); }, 10000));
-  display.Type(QString::fromStdString(program.dir.File("equipes.csv")));
-  display.Keys({"Return"});
+  // Typed once the dialog has the keyboard, in its name field.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return display.Viewable(*dialog) &&
+               display.Tool("xdotool", {"getwindowfocus"}).out.trimmed() == QString::number(*dialog);
+      },
+      10000));
+  // The dialog opens in the program's folder: the name alone chooses it.
+  display.Type(QStringLiteral("equipes.csv"));
+  // The first Return may go to the name completer's list, when it shows.
+  bool accepted = false;
+  for (int tries = 0; tries < 3 && !accepted; ++tries) {
+    display.Keys({"Return"});
+    accepted = WaitUntil([&] { return !display.Viewable(*dialog); }, 5000, 100);
+  }
+  ASSERT_TRUE(accepted) << "the open dialog did not take the typed name";
 
   // The confirmation box, whose title is empty: its name properties are
   // empty, not the program's name.
   std::optional<unsigned long> box;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const auto o = Others({main, *dialog});
-        if (!o.empty()) box = o.front();
+        for (unsigned long id : Others({main}))
+          if (display.Property(id, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")))
+            box = id;
         return box.has_value();
       },
       20000, 100));
@@ -248,7 +262,9 @@ TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
   // "Nouveau Korvane" > "Korvane au sort intégral" > "Matchs avec repêchages".
   const long long before = program.Mtime("korvane.QMX");
   ASSERT_TRUE(OpenMenu(0, {main}));
-  display.Keys({"Down", "Down", "Right", "Return"});
+  display.Keys({"Down", "Down", "Right"});
+  ASSERT_TRUE(WaitUntil([&] { return Others({main}).size() == 2; }, 10000)) << "the submenu did not open";
+  display.Keys({"Return"});
   ASSERT_TRUE(WaitUntil([&] { return Others({main}).empty(); }, 10000));
 
   // "Aides" clicked while the first name is drawn opens at the next pick
