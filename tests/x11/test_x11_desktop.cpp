@@ -189,9 +189,10 @@ TEST_F(Desktop, ClosingTheAboutWindowStopsTheHistoryAtOnce) {
   const x11::Extents e = display.FrameExtents(about);
   ASSERT_GT(e.top, 0);
   QElapsedTimer since;
-  display.Click(g->Right() + e.right - 12, g->y - e.top / 2);
   since.start();
+  display.Click(g->Right() + e.right - 12, g->y - e.top / 2);
   ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(about); }, 10000, 20));
+  RecordProperty("close_ms", static_cast<int>(since.elapsed()));
   EXPECT_LT(since.elapsed(), 800) << "the close waited for the history";
 
   // Shown again, the window is as before the history: the animation ended
