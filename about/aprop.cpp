@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <algorithm>
 #include <vector>
 
@@ -107,6 +108,27 @@ void TApropos::Prepare() {
     if (sheet.isValid()) w->setStyleSheet(sheet.toString());
   }
   ensurePolished();
+
+  // The memo: an edit control is costly to make (its text layout loads a
+  // font), so it is made here, with the settings that the layout would give
+  // it: below the panel, before the button in the tab order, read-only,
+  // borderless, lime on red, two lines.
+  Memo1 = new QTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(8, 152, 305, 33);
+  Memo1->setStyleSheet(QStringLiteral(
+      "QTextEdit { background-color: rgb(255, 0, 0); color: rgb(0, 255, 0); font: 12px \"Century Schoolbook\"; "
+      "border: none; }"));
+  Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setReadOnly(true);
+  Memo1->setAcceptRichText(false);
+  Memo1->setPlainText(rtl::FromAnsi("Toutes critiques afin d'am\xE9liorer ce programme \n"
+                                    "seront les bienvenues ainsi que les encouragements."));
+  Memo1->stackUnder(Button1);
+  setTabOrder(Memo1, Button1);
+  Memo1->ensurePolished();
 
   // The memo's lines are centred, without margins, one font height apart
   // (no extra leading between them), as in an edit control.

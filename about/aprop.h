@@ -2,6 +2,7 @@
 // version history that rises through the window.
 #pragma once
 
+#include <QTextEdit>
 #include <QWidget>
 #include <string>
 
@@ -20,6 +21,10 @@ class TApropos : public QWidget, public Ui::TApropos {
   explicit TApropos(QWidget* parent = nullptr);
   // Runs FormDestroy.
   ~TApropos() override;
+
+  // The memo of the two lines that invite comments; made by Prepare, at the
+  // first show (null before).
+  QTextEdit* Memo1 = nullptr;
 
   // Event handlers.
   void Button1Click(QObject* Sender);

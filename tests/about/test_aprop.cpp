@@ -116,8 +116,9 @@ TEST(AboutPreparation, StyleAndSizingWaitForTheFirstShow) {
   for (const auto& [name, showIt] : ways) {
     TApropos about;
     EXPECT_FALSE(about.Prepared()) << name;
-    for (QWidget* w : std::initializer_list<QWidget*>{&about, about.nom, about.Version, about.Label3, about.Memo1,
-                                                      about.Panel1}) {
+    // The memo, costly to make, is made at the first show.
+    EXPECT_EQ(about.Memo1, nullptr) << name;
+    for (QWidget* w : std::initializer_list<QWidget*>{&about, about.nom, about.Version, about.Label3, about.Panel1}) {
       EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished)) << name << " " << w->objectName().toStdString();
       EXPECT_TRUE(w->styleSheet().isEmpty()) << name << " " << w->objectName().toStdString();
     }
@@ -127,6 +128,9 @@ TEST(AboutPreparation, StyleAndSizingWaitForTheFirstShow) {
 
     showIt(about);
     EXPECT_TRUE(about.Prepared()) << name;
+    ASSERT_NE(about.Memo1, nullptr) << name;
+    EXPECT_TRUE(about.Memo1->isVisible()) << name;
+    EXPECT_EQ(about.Memo1->parentWidget(), &about) << name;
     EXPECT_EQ(about.Version->font().pixelSize(), 27) << name;
     EXPECT_EQ(about.Version->size(), about.Version->sizeHint()) << name;
     EXPECT_EQ(about.Label3->x() + about.Label3->width(), 279) << name;
@@ -282,6 +286,8 @@ TEST_F(AboutTest, MemoButtonPictureAndPanelAsDeclared) {
   TPanel* p = about->Panel1;
   EXPECT_FALSE(p->isVisibleTo(about.get()));
   EXPECT_EQ(about->children().last(), p);
+  // The memo lies where the layout puts it: right under the button.
+  EXPECT_EQ(about->children().indexOf(m) + 1, about->children().indexOf(b));
   EXPECT_EQ(p->bevelInner(), TPanel::bvLowered);
   EXPECT_EQ(p->bevelOuter(), TPanel::bvRaised);
   EXPECT_EQ(p->bevelWidth(), 3);
