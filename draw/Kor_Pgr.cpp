@@ -89,8 +89,8 @@ void TKorF_Pgr::FormCreate(QObject*) {
     setWindowTitle(rtl::FromAnsi("Korvane au sort int\xE9gral version " + NumVersion));
     RepProg = ExtractFilePath(Application->ExeName);
     ReglagesEtMiseAJour();
-    SG_korvane->SetCell(0, 0, "Equipe recevante");
-    SG_korvane->SetCell(1, 0, "Equipe visiteuse");
+    SG_korvane->SetCell(kColRecevante, 0, "Equipe recevante");
+    SG_korvane->SetCell(kColVisiteuse, 0, "Equipe visiteuse");
     ChargeQMX();
   } catch (...) {
     // Whatever the failing step raised, out of memory included, shows in

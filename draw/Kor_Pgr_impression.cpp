@@ -29,13 +29,13 @@ void TKorF_Pgr::frReport1GetValue(const std::string& ParName, fr::TfrValue& ParV
   auto Cellule = [&](int c) -> std::string {
     return r >= 1 && r < SG_korvane->RowCount() ? SG_korvane->Cells(c, static_cast<int>(r)) : kVide;
   };
-  if (ParName == "joueur1") ParValue = Cellule(0);
+  if (ParName == "joueur1") ParValue = Cellule(kColRecevante);
   if (ParName == "joueur2") {
-    if (Cellule(1) == "0")
+    if (Cellule(kColVisiteuse) == "0")
       ParValue = "";
     else
-      ParValue = Cellule(1);
+      ParValue = Cellule(kColVisiteuse);
   }
   if (ParName == "Date1" || ParName == "Heure1") ParValue.SetDateTime(DateQMX());
-  if (ParName == "Num") ParValue = Cellule(2);
+  if (ParName == "Num") ParValue = Cellule(kColLibelle);
 }

@@ -59,7 +59,7 @@ void TKorF_Pgr::orvane2Click(QObject* Sender) {
     SG_korvane->setRowCount(ListeEquipes->Count() / 2 + 2);
     const bool AvecRepechage = Sender == Matchsavecrepchages1;
     for (int r = 1; r < SG_korvane->RowCount(); ++r)
-      for (int c = 0; c <= 2; ++c) SG_korvane->SetCell(c, r, std::string());
+      for (int c = kColRecevante; c <= kColLibelle; ++c) SG_korvane->SetCell(c, r, std::string());
 
     int Restant = ListeEquipes->Count();
     int Ligne = 1;
@@ -80,7 +80,7 @@ void TKorF_Pgr::orvane2Click(QObject* Sender) {
       SG_korvane->SetCell(Colonne, Ligne, LireChamp(ListeEquipes->Strings(Choix), 0));
       ListeEquipes->Delete(Choix);
       Colonne = Colonne + 1;
-      if (Colonne == 1) SG_korvane->SetCell(2, Ligne, Libelle);
+      if (Colonne == 1) SG_korvane->SetCell(kColLibelle, Ligne, Libelle);
       if (Colonne == 2) {
         Ligne = Ligne + 1;
         Colonne = 0;
