@@ -86,6 +86,18 @@ class TStringGridModel : public QAbstractTableModel {
   void SetCell(int col, int row, std::string_view text);
   // Every data row replaced at once, with one reset of the views.
   void SetRows(TGridRows rows);
+  // Runs `change` while the views see no data row, then shows the rows
+  // again: the views lay the rows out anew, at one go.
+  template <typename F>
+  void WithoutRows(F&& change) {
+    beginResetModel();
+    rowsHidden_ = true;
+    endResetModel();
+    change();
+    beginResetModel();
+    rowsHidden_ = false;
+    endResetModel();
+  }
 
  private:
   // Rebuilds the records, leaving out those that no row uses any more; with
@@ -97,6 +109,7 @@ class TStringGridModel : public QAbstractTableModel {
   std::vector<std::string> headings_;  // row 0
   TGridRows rows_;                     // rows 1 and on
   size_t garbage_ = 0;                 // bytes of records that rows may have stopped using
+  bool rowsHidden_ = false;            // the views are shown no data row (WithoutRows)
 };
 
 class TStringGrid : public QTableView {
@@ -162,6 +175,9 @@ class TStringGrid : public QTableView {
  private:
   TStringGridModel* model_;
   int defaultColWidth_ = 64;
+  // From this many data rows on, a new row height lays the rows out anew
+  // rather than resizing them one by one.
+  static constexpr int kManyRows = 1000;
   int defaultRowHeight_ = 24;
   bool rangeSelect_ = false;
 };

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+
 #include "platform/vcl/grids.h"
 
 namespace {
@@ -131,3 +135,45 @@ TEST(StringGrid, ManyEqualRowsShareOneRecord) {
 }
 
 }  // namespace
+
+// A new row height, with few rows or with many: every row takes it, and the
+// rows, their texts, the current cell, the selection and the scroll position
+// stay as they were.
+TEST(StringGrid, NewRowHeightKeepsRowsCurrentCellSelectionAndScroll) {
+  for (const int count : {40, 3000}) {
+    SCOPED_TRACE(count);
+    vcl::TStringGrid g;
+    g.setColCount(3);
+    g.setRangeSelect(true);
+    g.resize(300, 200);
+    g.show();
+    vcl::TGridRows rows(';', "0", 3);
+    for (int i = 0; i < count; ++i) rows.AddLine("Rouen " + std::to_string(i) + ";Caen;" + std::to_string(i + 1) + ";");
+    g.SetRows(std::move(rows));
+    g.SetCell(0, 0, "Equipe recevante");
+    g.SetColWidth(2, 40);
+    const QModelIndex current = g.Model()->index(count - 3, 1);
+    g.selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    g.selectionModel()->select(QItemSelection(g.Model()->index(count - 5, 0), g.Model()->index(count - 3, 1)),
+                               QItemSelectionModel::ClearAndSelect);
+    g.verticalScrollBar()->setValue(0);
+    for (int i = 0; i < 12; ++i) g.ScrollLineDown();
+    const Table before = Cells(g);
+    const QModelIndexList selectedBefore = g.selectionModel()->selectedIndexes();
+
+    g.setDefaultRowHeight(30);
+    EXPECT_EQ(g.DefaultRowHeight(), 30);
+    for (const int r : {0, 1, count / 2, count}) EXPECT_EQ(g.RowHeights(r), 30) << r;
+    EXPECT_EQ(g.verticalHeader()->length(), 30 * count);
+    EXPECT_EQ(g.Model()->rowCount(), count);
+    EXPECT_EQ(g.ColWidths(2), 40);
+    EXPECT_EQ(Cells(g), before);
+    EXPECT_EQ(g.TopRow(), 13);
+    EXPECT_EQ(g.currentIndex(), current);
+    EXPECT_EQ(g.selectionModel()->selectedIndexes(), selectedBefore);
+    EXPECT_EQ(selectedBefore.size(), 6);
+    // Scrolling goes on from where it was.
+    g.ScrollLineDown();
+    EXPECT_EQ(g.TopRow(), 14);
+  }
+}
