@@ -96,14 +96,23 @@ void TGridRows::Add(const std::string_view* cells, size_t count) {
 
 void TGridRows::AddLine(std::string_view line) {
   CheckRoom();
-  const size_t at = bytes_.size();
   char head[10];
   const size_t headSize = static_cast<size_t>(PutNumber(head, 2 * uint64_t{line.size()} + 1) - head);
-  bytes_.resize(at + headSize + line.size());
-  char* out = bytes_.data() + at;
-  std::memcpy(out, head, headSize);
-  if (!line.empty()) std::memcpy(out + headSize, line.data(), line.size());
-  rows_.push_back(Shared(at));
+  // A line like the one before it shares that row's record; it is compared
+  // before being copied.
+  if (last_ != kNoRecord && bytes_.size() - last_ == headSize + line.size()) {
+    const char* prev = bytes_.data() + last_;
+    if (std::memcmp(prev, head, headSize) == 0 &&
+        (line.empty() || std::memcmp(prev + headSize, line.data(), line.size()) == 0)) {
+      rows_.push_back(last_);
+      return;
+    }
+  }
+  const size_t at = bytes_.size();
+  bytes_.append(head, headSize);
+  bytes_.append(line);
+  last_ = at;
+  rows_.push_back(at);
 }
 
 uint64_t TGridRows::Shared(size_t at) {
