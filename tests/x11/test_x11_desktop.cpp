@@ -86,6 +86,18 @@ class Desktop : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return display.Geometry(*about).value_or(Rect{}).x >= 920; }, 10000));
     return *about;
   }
+  // Opens the about window and clicks "Historique" for real; `since` starts
+  // at the click. Returns once the history's panel covers the window.
+  void StartHistory(unsigned long& about, Rect& client, QElapsedTimer& since) {
+    about = OpenAbout();
+    ASSERT_NE(about, 0u);
+    const auto g = display.Geometry(about);
+    ASSERT_TRUE(g);
+    client = *g;
+    display.Click(client.x + 261, client.y + 68);  // "Historique"
+    since.start();
+    ASSERT_TRUE(WaitUntil([&] { return PanelShown(about); }, 10000, 100));
+  }
   // True while the history panel covers the about window: the window's red
   // background is hidden at the left edge of its client area.
   bool PanelShown(unsigned long about) const {
@@ -149,14 +161,11 @@ TEST_F(Desktop, HistoryHandlesKeysAndCommandsAsItPlays) {
   KORVANE_NEEDS_XVFB();
   StartProgram(true);
   if (HasFatalFailure()) return;
-  const unsigned long about = OpenAbout();
-  ASSERT_NE(about, 0u);
-  const auto g = display.Geometry(about);
-  ASSERT_TRUE(g);
   QElapsedTimer since;
-  display.Click(g->x + 261, g->y + 68);  // "Historique"
-  since.start();
-  ASSERT_TRUE(WaitUntil([&] { return PanelShown(about); }, 10000, 100));
+  unsigned long about = 0;
+  Rect g;
+  StartHistory(about, g, since);
+  if (HasFatalFailure()) return;
 
   // A second start from the keyboard (the button keeps the focus under the
   // panel) is refused at once, not replayed after the first run.
@@ -179,18 +188,17 @@ TEST_F(Desktop, ClosingTheAboutWindowStopsTheHistoryAtOnce) {
   KORVANE_NEEDS_XVFB();
   StartProgram(true);
   if (HasFatalFailure()) return;
-  const unsigned long about = OpenAbout();
-  ASSERT_NE(about, 0u);
-  const auto g = display.Geometry(about);
-  ASSERT_TRUE(g);
-  display.Click(g->x + 261, g->y + 68);  // "Historique"
-  ASSERT_TRUE(WaitUntil([&] { return PanelShown(about); }, 10000, 100));
+  QElapsedTimer started;
+  unsigned long about = 0;
+  Rect g;
+  StartHistory(about, g, started);
+  if (HasFatalFailure()) return;
 
   const x11::Extents e = display.FrameExtents(about);
   ASSERT_GT(e.top, 0);
   QElapsedTimer since;
   since.start();
-  display.Click(g->Right() + e.right - 12, g->y - e.top / 2);
+  display.Click(g.Right() + e.right - 12, g.y - e.top / 2);
   ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(about); }, 10000, 20));
   RecordProperty("close_ms", static_cast<int>(since.elapsed()));
   EXPECT_LT(since.elapsed(), 800) << "the close waited for the history";
