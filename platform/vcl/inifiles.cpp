@@ -177,56 +177,68 @@ QLocale UserLocale() { return g_dateLocale ? *g_dateLocale : QLocale::system(); 
 
 bool FitsAnsi(const QString& s) { return rtl::FromAnsi(rtl::ToAnsi(s)) == s; }
 
-// The Qt pattern with every year widened to four digits and every literal
-// character that Windows-1252 can't hold dropped.
-QString CleanPattern(const QString& pattern) {
-  QString out;
-  auto literal = [&out](const QString& text) {
-    QString kept;
-    for (const QChar ch : text)
-      if (FitsAnsi(QString(ch))) kept += ch;
-    if (kept.isEmpty()) return;
-    kept.replace(QLatin1Char('\''), QLatin1String("''"));
-    out += QLatin1Char('\'') + kept + QLatin1Char('\'');
-  };
+// Walks a Qt date pattern: `literal` gets each run of literal text (quotes
+// resolved, '' standing for one quote; every character but d, M and y is
+// literal), `field` each run of one of d, M and y with its length. Stops
+// with false as soon as either gives false.
+template <class Literal, class Field>
+bool ForEachPatternPart(const QString& pattern, Literal&& literal, Field&& field) {
   QString text;  // literal text waiting
   for (qsizetype i = 0; i < pattern.size();) {
     const QChar ch = pattern[i];
     if (ch == QLatin1Char('\'')) {
-      // Quoted text; '' stands for one quote, inside quotes or out.
       if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
-        text += QLatin1Char('\'');
+        text += ch;
         i += 2;
         continue;
       }
-      ++i;
-      while (i < pattern.size()) {
+      for (++i; i < pattern.size(); ++i) {
         if (pattern[i] == QLatin1Char('\'')) {
           if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
-            text += QLatin1Char('\'');
-            i += 2;
+            text += pattern[i++];
             continue;
           }
           ++i;
           break;
         }
-        text += pattern[i++];
+        text += pattern[i];
       }
       continue;
     }
     if (ch == QLatin1Char('d') || ch == QLatin1Char('M') || ch == QLatin1Char('y')) {
       qsizetype j = i;
       while (j < pattern.size() && pattern[j] == ch) ++j;
-      literal(text);
+      if (!literal(text)) return false;
       text.clear();
-      out += ch == QLatin1Char('y') ? QStringLiteral("yyyy") : pattern.mid(i, j - i);
+      if (!field(ch, j - i)) return false;
       i = j;
       continue;
     }
     text += ch;
     ++i;
   }
-  literal(text);
+  return literal(text);
+}
+
+// The Qt pattern with every year widened to four digits and every literal
+// character that Windows-1252 can't hold dropped.
+QString CleanPattern(const QString& pattern) {
+  QString out;
+  ForEachPatternPart(
+      pattern,
+      [&out](const QString& text) {
+        QString kept;
+        for (const QChar ch : text)
+          if (FitsAnsi(QString(ch))) kept += ch;
+        if (kept.isEmpty()) return true;
+        kept.replace(QLatin1Char('\''), QLatin1String("''"));
+        out += QLatin1Char('\'') + kept + QLatin1Char('\'');
+        return true;
+      },
+      [&out](QChar ch, qsizetype count) {
+        out += ch == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(count, ch);
+        return true;
+      });
   return out;
 }
 
@@ -402,63 +414,34 @@ int WindowedYear(int twoDigits) {
 bool ReadNumericDate(std::string_view text, const QString& pattern, QDate& date) {
   int day = -1, month = -1, year = -1;
   size_t pos = 0;
-  auto literal = [&](const QString& lit) {
-    const std::string bytes = rtl::ToAnsi(lit);
-    if (text.substr(pos, bytes.size()) != bytes) return false;
-    pos += bytes.size();
-    return true;
-  };
-  QString pending;  // literal text of the pattern not yet matched
-  for (qsizetype i = 0; i < pattern.size();) {
-    const QChar ch = pattern[i];
-    if (ch == QLatin1Char('\'')) {
-      // Quoted text; '' stands for one quote.
-      if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
-        pending += ch;
-        i += 2;
-        continue;
-      }
-      for (++i; i < pattern.size(); ++i) {
-        if (pattern[i] == QLatin1Char('\'')) {
-          if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
-            pending += pattern[i++];
-            continue;
-          }
-          ++i;
-          break;
+  const bool read = ForEachPatternPart(
+      pattern,
+      [&](const QString& lit) {
+        const std::string bytes = rtl::ToAnsi(lit);
+        if (text.substr(pos, bytes.size()) != bytes) return false;
+        pos += bytes.size();
+        return true;
+      },
+      [&](QChar ch, qsizetype count) {
+        if (ch != QLatin1Char('y') && count > 2) return false;  // a name, not a number
+        size_t digits = 0;
+        int n = 0;
+        while (pos < text.size() && digits < 4 && text[pos] >= '0' && text[pos] <= '9') {
+          n = n * 10 + (text[pos++] - '0');
+          ++digits;
         }
-        pending += pattern[i];
-      }
-      continue;
-    }
-    if (ch != QLatin1Char('d') && ch != QLatin1Char('M') && ch != QLatin1Char('y')) {
-      pending += ch;
-      ++i;
-      continue;
-    }
-    qsizetype j = i;
-    while (j < pattern.size() && pattern[j] == ch) ++j;
-    if (ch != QLatin1Char('y') && j - i > 2) return false;  // a name, not a number
-    if (!literal(pending)) return false;
-    pending.clear();
-    size_t digits = 0;
-    int n = 0;
-    while (pos < text.size() && digits < 4 && text[pos] >= '0' && text[pos] <= '9') {
-      n = n * 10 + (text[pos++] - '0');
-      ++digits;
-    }
-    if (ch == QLatin1Char('y')) {
-      if (year >= 0 || (digits != 1 && digits != 2 && digits != 4)) return false;
-      year = digits == 4 ? n : WindowedYear(n);
-    } else {
-      if (digits < 1 || digits > 2) return false;
-      int& field = ch == QLatin1Char('d') ? day : month;
-      if (field >= 0) return false;
-      field = n;
-    }
-    i = j;
-  }
-  if (!literal(pending) || pos != text.size() || day < 0 || month < 0 || year < 0) return false;
+        if (ch == QLatin1Char('y')) {
+          if (year >= 0 || (digits != 1 && digits != 2 && digits != 4)) return false;
+          year = digits == 4 ? n : WindowedYear(n);
+          return true;
+        }
+        if (digits < 1 || digits > 2) return false;
+        int& value = ch == QLatin1Char('d') ? day : month;
+        if (value >= 0) return false;
+        value = n;
+        return true;
+      });
+  if (!read || pos != text.size() || day < 0 || month < 0 || year < 0) return false;
   date = QDate(year, month, day);
   return date.isValid();
 }

@@ -270,11 +270,8 @@ void SplitLines(std::string_view text, const std::function<void(std::string_view
 }
 
 void ReadLineBlocks(const std::string& nativePath, const std::function<void(std::string_view)>& block) {
-  const int fd = OpenForReading(nativePath);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const FileDescriptor f(OpenForReading(nativePath));
+  const int fd = f.fd;
   const uint64_t limit = MemoryLimit();
   std::vector<char> buffer(kBlockSize);
   std::string rest;         // the start of a line that the piece before ended in
