@@ -364,35 +364,26 @@ void TStringGrid::SetColWidth(int col, int w) { horizontalHeader()->resizeSectio
 void TStringGrid::setDefaultRowHeight(int h) {
   QHeaderView* rows = verticalHeader();
   if (h != defaultRowHeight_ || rows->defaultSectionSize() != h) {
-    if (model_->rowCount() > kManyRows) {
-      // The view walks every row to give it the new height: with many rows,
-      // it is shown none while the height changes, and lays them all out
-      // again at the new height at one go. The current cell, the selection
-      // and the scroll position are kept.
-      const QModelIndex current = currentIndex();
-      const int currentRow = current.isValid() ? current.row() : -1, currentCol = current.column();
-      std::vector<QRect> selected;
-      for (const QItemSelectionRange& r : selectionModel()->selection())
-        selected.emplace_back(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
-      const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
-      model_->WithoutRows([&] { rows->setDefaultSectionSize(h); });
-      updateGeometries();
-      if (currentRow >= 0) selectionModel()->setCurrentIndex(model_->index(currentRow, currentCol), QItemSelectionModel::NoUpdate);
-      QItemSelection selection;
-      for (const QRect& r : selected)
-        selection.select(model_->index(r.top(), r.left()), model_->index(r.bottom(), r.right()));
-      if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-      verticalScrollBar()->setValue(top);
-      horizontalScrollBar()->setValue(left);
-    } else {
-      // Rows take their height one by one, each telling the view: it is told
-      // once at the end instead, and asking again for the same height costs
-      // nothing.
-      const bool blocked = rows->blockSignals(true);
-      rows->setDefaultSectionSize(h);
-      rows->blockSignals(blocked);
-      updateGeometries();
-    }
+    // The view would walk every row to give it the new height, telling
+    // itself row by row: it is shown no row while the height changes, and
+    // lays them all out again at the new height at one go. The current cell,
+    // the selection and the scroll position are kept.
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.isValid() ? current.row() : -1, currentCol = current.column();
+    std::vector<QRect> selected;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+      selected.emplace_back(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
+    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    model_->WithoutRows([&] { rows->setDefaultSectionSize(h); });
+    updateGeometries();
+    if (currentRow >= 0)
+      selectionModel()->setCurrentIndex(model_->index(currentRow, currentCol), QItemSelectionModel::NoUpdate);
+    QItemSelection selection;
+    for (const QRect& r : selected)
+      selection.select(model_->index(r.top(), r.left()), model_->index(r.bottom(), r.right()));
+    if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
     viewport()->update();
   }
   defaultRowHeight_ = h;

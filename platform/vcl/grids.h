@@ -175,9 +175,6 @@ class TStringGrid : public QTableView {
  private:
   TStringGridModel* model_;
   int defaultColWidth_ = 64;
-  // From this many data rows on, a new row height lays the rows out anew
-  // rather than resizing them one by one.
-  static constexpr int kManyRows = 1000;
   int defaultRowHeight_ = 24;
   bool rangeSelect_ = false;
 };
