@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include "platform/rtl/ansi.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/vcl/forms.h"
 
 namespace vcl {
@@ -113,9 +114,7 @@ std::vector<std::string> FilterPatterns(const std::string& patterns) {
       if (p.rfind("*.", 0) == 0) {
         const std::string ext = p.substr(2);
         out.push_back("*." + AnyCase(ext));
-        std::string lower = ext;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "htm") out.push_back("*." + AnyCase("html"));
+        if (rtl::SameText(ext, "htm")) out.push_back("*." + AnyCase("html"));
       } else {
         out.push_back(p);
       }
