@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
+#include "platform/rtl/pages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/forms.h"
@@ -135,6 +137,11 @@ void ReservePourLeFichier(vcl::TStringList& noms, size_t tailleFichier, size_t t
                static_cast<size_t>(std::min(static_cast<double>(octetsNoms) * part, plafond)));
 }
 
+// From this size on, a team file's names have their memory readied ahead of
+// them, this far ahead.
+constexpr size_t kFichierLong = size_t{8} << 20;
+constexpr size_t kPreparationAvance = size_t{8} << 20;
+
 }  // namespace
 
 void TKorF_Pgr::Chargement1Click(QObject*) {
@@ -161,6 +168,9 @@ void ChargeCSV(const std::string& FileName) {
   // the whole file has been read.
   vcl::TStringList noms;
   const size_t tailleFichier = TailleFichier(FileName);
+  // For a long file, the memory the names go to is readied a little ahead of
+  // them on a second thread, while this one reads.
+  std::optional<rtl::PageReadier> preparation;
   bool premierBloc = true;
   vcl::ReadLineBlocks(FileName, [&](std::string_view bloc) {
     size_t octetsNoms = 0;
@@ -170,9 +180,14 @@ void ChargeCSV(const std::string& FileName) {
       noms.Add(nom);
       octetsNoms += nom.size();
     });
-    if (premierBloc) ReservePourLeFichier(noms, tailleFichier, bloc.size(), octetsNoms);
+    if (premierBloc) {
+      ReservePourLeFichier(noms, tailleFichier, bloc.size(), octetsNoms);
+      if (tailleFichier >= kFichierLong) preparation.emplace(kPreparationAvance);
+    }
     premierBloc = false;
+    if (preparation) preparation->Next(noms.Spare());
   });
+  preparation.reset();
   noms.ShrinkToFit();
   *ListeEquipes = std::move(noms);
 }

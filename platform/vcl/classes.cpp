@@ -79,6 +79,13 @@ void TStringList::ShrinkToFit() {
   if (text_.capacity() > text_.size() + text_.size() / 4 + 8192) text_.shrink_to_fit();
 }
 
+std::vector<rtl::Room> TStringList::Spare() const {
+  const auto room = [](const auto& store) {
+    return rtl::Room{store.data() + store.size(), (store.capacity() - store.size()) * sizeof(*store.data())};
+  };
+  return {room(text_), wide_ ? room(starts64_) : room(starts32_)};
+}
+
 void TStringList::LoadFromFile(const std::string& nativePath) {
   const std::string data = ReadFileBytes(nativePath);
   SetText(data);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/pages.h"
 #include "platform/vcl/textfile.h"
 
 namespace vcl {
@@ -38,6 +39,9 @@ class TStringList {
   void Reserve(size_t lines, size_t bytes);
   // Gives back the room reserved beyond what the lines use.
   void ShrinkToFit();
+  // The room reserved and not used yet, where the next lines will go: their
+  // bytes, then their places. Valid until the list next changes.
+  std::vector<rtl::Room> Spare() const;
 
   // Replaces the list by the lines of the file (see SplitLines). Raises
   // EFOpenError when the file can't be opened; the list is then unchanged.

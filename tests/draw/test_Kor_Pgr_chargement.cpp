@@ -320,6 +320,25 @@ TEST_F(TeamFileTest, LargeFilesGiveTheSameTeamsAsSmallOnes) {
   }
 }
 
+TEST_F(TeamFileTest, LongFilesWhoseStartIsUnlikeTheRest) {
+  // Files long enough for the names' memory to be readied ahead of them,
+  // whose first block misleads the reservation made from it: short names
+  // then long ones (the list outgrows the room readied), and the reverse.
+  std::string shortFirst, longFirst;
+  for (int i = 0; i < 400000; ++i) {
+    const std::string name = i < 4000 ? "E" + std::to_string(i) : std::string(30, 'A' + i % 26) + std::to_string(i);
+    shortFirst += name + ";1;Ville\r\n";
+  }
+  for (int i = 0; i < 400000; ++i) {
+    const std::string name = i < 4000 ? std::string(200, 'L') + std::to_string(i) : "e" + std::to_string(i);
+    longFirst += name + ";" + std::string(20, 'x') + "\n";
+  }
+  ASSERT_GT(shortFirst.size(), size_t{8} << 20);
+  ASSERT_GT(longFirst.size(), size_t{8} << 20);
+  EXPECT_EQ(LoadBytes(shortFirst), PlainTeams(shortFirst));
+  EXPECT_EQ(LoadBytes(longFirst), PlainTeams(longFirst));
+}
+
 TEST_F(TeamFileTest, BadInputNeitherCrashesNorHangs) {
   // Bytes of every value, invalid UTF-8 among them.
   std::string binary;

@@ -1,0 +1,96 @@
+// The page readier: it backs the pages of the rooms it is given, no further
+// than it was told, and it copes with rooms that go away under it.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/pages.h"
+
+namespace {
+
+const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+
+// A fresh mapping of `pages` pages, none of them backed yet.
+struct Mapping {
+  explicit Mapping(size_t pages) : size(pages * kPage) {
+    p = static_cast<char*>(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  }
+  ~Mapping() {
+    if (p != MAP_FAILED) ::munmap(p, size);
+  }
+  // How many of the pages [from, to) are backed.
+  size_t Backed(size_t from, size_t to) const {
+    std::vector<unsigned char> in(size / kPage);
+    if (::mincore(p, size, in.data()) != 0) return SIZE_MAX;
+    size_t n = 0;
+    for (size_t k = from; k < to; ++k) n += in[k] & 1;
+    return n;
+  }
+  char* p;
+  size_t size;
+};
+
+// Waits, up to a generous limit, until `pages` pages of [from, to) are backed.
+bool WaitBacked(const Mapping& m, size_t from, size_t to, size_t pages) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m.Backed(from, to) < pages) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Whether this kernel can back pages on request (Linux 5.14 on).
+bool KernelCanReady() {
+  Mapping m(1);
+  return ::madvise(m.p, kPage, 23 /* MADV_POPULATE_WRITE */) == 0;
+}
+
+TEST(PageReadier, BacksTheRoomsAheadOfTheFillAndNoFurther) {
+  if (!KernelCanReady()) GTEST_SKIP() << "this kernel can't back pages on request";
+  Mapping text(64), index(64);
+  ASSERT_NE(text.p, MAP_FAILED);
+  ASSERT_NE(index.p, MAP_FAILED);
+  ASSERT_EQ(text.Backed(0, 64), 0u);
+  {
+    rtl::PageReadier readier(16 * kPage);
+    // The fill stands at page 8 of the text (mid-page) and page 0 of the index.
+    readier.Next({{text.p + 8 * kPage + 100, 56 * kPage - 100}, {index.p, 64 * kPage}});
+    EXPECT_TRUE(WaitBacked(text, 8, 25, 17)) << "the fill's page and the 16 after it";
+    EXPECT_TRUE(WaitBacked(index, 0, 16, 16));
+  }  // its end waits for its thread
+  EXPECT_EQ(text.Backed(0, 8), 0u) << "behind the fill";
+  EXPECT_EQ(text.Backed(25, 64), 0u) << "past how far it may go";
+  EXPECT_EQ(index.Backed(16, 64), 0u);
+  // It never writes: the memory reads as the system gave it.
+  EXPECT_EQ(std::memcmp(text.p + 8 * kPage, std::vector<char>(17 * kPage, 0).data(), 17 * kPage), 0);
+
+  // As the fill moves on, it follows; a fill still well short of what is
+  // ready wakes nothing.
+  rtl::PageReadier readier(16 * kPage);
+  readier.Next({{text.p + 40 * kPage, 24 * kPage}});
+  EXPECT_TRUE(WaitBacked(text, 40, 56, 16));
+  readier.Next({{text.p + 44 * kPage, 20 * kPage}});
+  readier.Next({{text.p + 50 * kPage, 14 * kPage}});
+  EXPECT_TRUE(WaitBacked(text, 56, 64, 8));
+}
+
+TEST(PageReadier, RoomsThatGoAwayCostNothing) {
+  // Rooms unmapped or never mapped, given and then dropped: no crash, no
+  // hang, and a readier that is never given a room ends at once.
+  { rtl::PageReadier idle(kPage); }
+  for (int k = 0; k < 20; ++k) {
+    rtl::PageReadier readier(64 * kPage);
+    auto* m = new Mapping(64);
+    readier.Next({{m->p, 64 * kPage}});
+    delete m;
+    readier.Next({{nullptr, 0}, {reinterpret_cast<const void*>(kPage), 16 * kPage}});
+  }
+}
+
+}  // namespace
