@@ -86,8 +86,8 @@ struct Reperes {
 // Field 0 of every line of a text, as LireChamp gives it but without the
 // "0" for an empty field; lines cut as every text file's (CR LF, a lone CR
 // or a lone LF ends a line; a NUL byte ends the text). The text is looked
-// at 64 bytes at a time, going from the start of a line to its first ";" and
-// from there to its end.
+// at 64 bytes at a time: the first ";" of a line and its end are the lowest
+// bits of the window's marks, which are cleared as the line is read.
 template <class F>
 void PourChaqueChampZero(std::string_view texte, F&& champ) {
   constexpr size_t kAucune = std::string_view::npos;
@@ -96,27 +96,37 @@ void PourChaqueChampZero(std::string_view texte, F&& champ) {
   size_t debut = 0;            // of the line being read
   size_t finChamp = kAucune;   // of its field 0, once its first ";" is seen
   for (size_t base = 0; base < n; base += 64) {
+    // The marks of the bytes from `debut` on: a CR LF may run over the
+    // window's start.
+    if (debut >= base + 64) continue;
     const Reperes r(t + base, n - base);
-    // The bytes of this window below `vu` have been dealt with.
-    size_t vu = debut > base ? std::min<size_t>(debut - base, 64) : 0;
-    while (vu < 64) {
-      const uint64_t m = (finChamp == kAucune ? r.fins | r.points : r.fins) >> vu;
-      if (m == 0) break;
-      const size_t q = base + vu + static_cast<size_t>(std::countr_zero(m));
-      vu = q - base + 1;
-      if (t[q] == ';') {
-        finChamp = q;
-        continue;
+    const uint64_t garde = debut > base ? ~uint64_t{0} << (debut - base) : ~uint64_t{0};
+    uint64_t fins = r.fins & garde, points = r.points & garde;
+    for (;;) {
+      if (finChamp == kAucune) {
+        // Field 0 ends at the first ";", or with its line; once it has
+        // ended, the line's other ";" count for nothing.
+        const uint64_t m = fins | points;
+        const uint64_t bas = m & (0 - m);
+        if (points & bas) {
+          finChamp = base + static_cast<size_t>(std::countr_zero(bas));
+          continue;
+        }
       }
-      champ(texte.substr(debut, (finChamp == kAucune ? q : finChamp) - debut));
+      if (fins == 0) break;
+      const size_t q = base + static_cast<size_t>(std::countr_zero(fins));
+      champ(std::string_view(t + debut, (finChamp == kAucune ? q : finChamp) - debut));
       finChamp = kAucune;
       if (t[q] == '\0') return;
       debut = q + 1;
       if (t[q] == '\r' && debut < n && t[debut] == '\n') ++debut;
-      vu = std::min<size_t>(debut - base, 64);
+      if (debut >= base + 64) break;
+      const uint64_t reste = ~uint64_t{0} << (debut - base);
+      fins &= reste;
+      points &= reste;
     }
   }
-  if (debut < n) champ(texte.substr(debut, (finChamp == kAucune ? n : finChamp) - debut));
+  if (debut < n) champ(std::string_view(t + debut, (finChamp == kAucune ? n : finChamp) - debut));
 }
 
 // The size of a file, 0 when it can't be told.

@@ -1,8 +1,11 @@
 #include "platform/vcl/classes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "platform/rtl/sysutils.h"
 
@@ -20,31 +23,36 @@ std::string_view TStringList::View(int i) const {
   return std::string_view(p, size);
 }
 
-void TStringList::Add(std::string_view line) {
+void TStringList::AddGrowing(std::string_view line) {
+  const size_t n = line.size();
+  if (n > SIZE_MAX / 4) throw std::bad_alloc();
+  size_t head = 1;  // bytes of the length in front of the line
+  for (size_t rest = n >> 7; rest != 0; rest >>= 7) ++head;
   const uint64_t start = text_.size();
-  if (!wide_ && start + line.size() + 10 > UINT32_MAX) {
+  if (!wide_ && start + n + 10 > UINT32_MAX) {
     starts64_.assign(starts32_.begin(), starts32_.end());
     starts32_ = {};
     wide_ = true;
   }
-  if (wide_)
-    starts64_.push_back(start);
-  else
-    starts32_.push_back(static_cast<uint32_t>(start));
   // The line may stand in this list's own text: its place is taken before
   // the text grows.
   const char* const base = text_.data();
-  const bool own = !line.empty() && std::less_equal<>{}(base, line.data()) &&
-                   std::less<>{}(line.data(), base + text_.size());
+  const bool own = n != 0 && std::less_equal<>{}(base, line.data()) && std::less<>{}(line.data(), base + text_.size());
   const size_t from = own ? static_cast<size_t>(line.data() - base) : 0;
-  for (size_t n = line.size();; n >>= 7) {
-    text_ += static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
-    if (n < 0x80) break;
+  char* const at = text_.Extend(head + n);
+  size_t rest = n;
+  for (size_t k = 0; k < head; ++k, rest >>= 7)
+    at[k] = static_cast<char>((rest & 0x7F) | (k + 1 < head ? 0x80 : 0));
+  if (n != 0) std::memcpy(at + head, own ? text_.data() + from : line.data(), n);
+  try {
+    if (wide_)
+      starts64_.push_back(start);
+    else
+      starts32_.push_back(static_cast<uint32_t>(start));
+  } catch (...) {
+    text_.Truncate(start);
+    throw;
   }
-  if (own)
-    text_.append(text_, from, line.size());
-  else
-    text_.append(line);
 }
 
 void TStringList::Delete(int i) {
@@ -69,14 +77,14 @@ void TStringList::Reserve(size_t lines, size_t bytes) {
   constexpr size_t kMax = size_t{1} << 28;
   try {
     if (!wide_) starts32_.reserve(starts32_.size() + std::min(lines, kMax / sizeof(uint32_t)));
-    text_.reserve(text_.size() + std::min(bytes + lines, kMax));
+    text_.Reserve(text_.size() + std::min(bytes + lines, kMax));
   } catch (const std::bad_alloc&) {
   }
 }
 
 void TStringList::ShrinkToFit() {
   if (starts32_.capacity() > starts32_.size() + starts32_.size() / 4 + 1024) starts32_.shrink_to_fit();
-  if (text_.capacity() > text_.size() + text_.size() / 4 + 8192) text_.shrink_to_fit();
+  if (text_.capacity() > text_.size() + text_.size() / 4 + 8192) text_.ShrinkToFit();
 }
 
 std::vector<rtl::Room> TStringList::Spare() const {
@@ -119,6 +127,55 @@ std::vector<std::string> TStringList::Lines() const {
 void TStringList::SetLines(const std::vector<std::string>& lines) {
   Clear();
   for (const auto& l : lines) Add(l);
+}
+
+// The block of bytes.
+
+TStringList::Bytes::Bytes(const Bytes& other) {
+  if (other.size_ == 0) return;
+  Resize(other.size_);
+  std::memcpy(p_, other.p_, other.size_);
+  size_ = other.size_;
+}
+
+TStringList::Bytes::Bytes(Bytes&& other) noexcept
+    : p_(std::exchange(other.p_, nullptr)), size_(std::exchange(other.size_, 0)), cap_(std::exchange(other.cap_, 0)) {}
+
+TStringList::Bytes& TStringList::Bytes::operator=(Bytes other) noexcept {
+  std::swap(p_, other.p_);
+  std::swap(size_, other.size_);
+  std::swap(cap_, other.cap_);
+  return *this;
+}
+
+TStringList::Bytes::~Bytes() { std::free(p_); }
+
+void TStringList::Bytes::Grow(size_t n) {
+  if (n > SIZE_MAX / 2 - size_) throw std::bad_alloc();
+  Resize(std::max({size_ + n, cap_ + cap_ / 2, size_t{64}}));
+}
+
+void TStringList::Bytes::Reserve(size_t capacity) {
+  if (capacity > cap_) Resize(capacity);
+}
+
+void TStringList::Bytes::ShrinkToFit() {
+  if (size_ == 0) {
+    std::free(p_);
+    p_ = nullptr;
+    cap_ = 0;
+  } else if (cap_ > size_) {
+    Resize(size_);
+  }
+}
+
+void TStringList::Bytes::Resize(size_t capacity) {
+  // A large block grows or shrinks where it stands, without a copy, when
+  // the system can.
+  void* p = std::realloc(p_, capacity);
+  if (!p) throw std::bad_alloc();
+  p_ = static_cast<char*>(p);
+  cap_ = capacity;
 }
 
 }  // namespace vcl

@@ -2,8 +2,10 @@
 // writer of the program uses them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,21 @@ class TStringList {
   // The bytes of line i, valid until the list next changes; raises
   // EStringListError as Strings does.
   std::string_view View(int i) const;
-  void Add(std::string_view line);
+  void Add(std::string_view line) {
+    // The common case at once: a short line, into room already there (so a
+    // line of this list's own stays where it is while it is copied).
+    const size_t n = line.size();
+    if (n < 0x80 && !wide_ && text_.Free() > n && starts32_.size() < starts32_.capacity() &&
+        text_.size() + n + 10 <= UINT32_MAX) {
+      const auto start = static_cast<uint32_t>(text_.size());
+      char* const at = text_.Extend(n + 1);
+      at[0] = static_cast<char>(n);
+      if (n != 0) std::memcpy(at + 1, line.data(), n);
+      starts32_.push_back(start);
+      return;
+    }
+    AddGrowing(line);
+  }
   // Removes line i, the lines behind it moving up one place.
   void Delete(int i);
   void Clear();
@@ -64,7 +80,42 @@ class TStringList {
 
  private:
   uint64_t Start(size_t i) const { return wide_ ? starts64_[i] : starts32_[i]; }
-  std::string text_;                // each line's length (7 bits a byte, high bit: more follow), then its bytes
+  // Add for any line, the list growing as needed.
+  void AddGrowing(std::string_view line);
+
+  // A block of bytes that grows at its end, in place where the system can.
+  class Bytes {
+   public:
+    Bytes() = default;
+    Bytes(const Bytes& other);
+    Bytes(Bytes&& other) noexcept;
+    Bytes& operator=(Bytes other) noexcept;
+    ~Bytes();
+    const char* data() const { return p_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return cap_; }
+    size_t Free() const { return cap_ - size_; }
+    void clear() { size_ = 0; }
+    void Truncate(size_t size) { size_ = std::min(size, size_); }
+    // Room for `n` more bytes at the end, which the block now counts as its
+    // own; raises std::bad_alloc when the memory isn't there.
+    char* Extend(size_t n) {
+      if (cap_ - size_ < n) Grow(n);
+      char* at = p_ + size_;
+      size_ += n;
+      return at;
+    }
+    void Reserve(size_t capacity);  // std::bad_alloc as above
+    void ShrinkToFit();
+
+   private:
+    void Grow(size_t n);
+    void Resize(size_t capacity);
+    char* p_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
+  };
+
+  Bytes text_;                      // each line's length (7 bits a byte, high bit: more follow), then its bytes
   std::vector<uint32_t> starts32_;  // where each line starts in text_, in their order
   std::vector<uint64_t> starts64_;  // the same once text_ is too long for the above
   bool wide_ = false;

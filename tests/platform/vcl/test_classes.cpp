@@ -46,6 +46,13 @@ TEST(StringListLines, ReadBackWhatWasAddedWhateverTheOrder) {
     }
   }
   EXPECT_EQ(list.Lines(), want);
+  // Copies and moves carry the lines; a copy is a list of its own.
+  vcl::TStringList copy(list), moved;
+  moved = std::move(copy);
+  copy = moved;
+  copy.Add("x");
+  EXPECT_EQ(moved.Lines(), want);
+  EXPECT_EQ(copy.Count(), static_cast<int>(want.size()) + 1);
   list.SetLines({"a", "b"});
   EXPECT_EQ(list.Lines(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(list.Text(), "a\r\nb\r\n");
