@@ -73,40 +73,33 @@ inline uint64_t LineEndMask(const char* b, const char* end) {
 // The same, as a template for hot loops.
 template <class F>
 void ForEachLine(std::string_view text, F&& line) {
-  if (text.empty()) return;
   const char* const t = text.data();
   const size_t size = text.size();
-  // The line ends (and a NUL byte, which ends the text) are looked for 64 bytes at a time: `ends` marks those of
-  // the 64 bytes from offset `base`.
-  size_t base = 0;
-  uint64_t ends = size > 0 ? detail::LineEndMask(t, t + size) : 0;
+  // The line ends (and a NUL byte, which ends the text) are looked for 64
+  // bytes at a time: `ends` marks those of the 64 bytes from offset `base`
+  // that stand at or after `p`, the start of the line being read; the
+  // lowest one ends it.
   size_t p = 0;
-  while (p < size) {
-    size_t e = size;  // the end of the line that starts at p
-    for (size_t q = p;;) {
-      if (q - base >= 64) {
-        base += 64 * ((q - base) / 64);
-        if (base >= size) break;
-        ends = detail::LineEndMask(t + base, t + size);
+  for (size_t base = 0; base < size; base += 64) {
+    if (p >= base + 64) continue;  // the LF of a CR LF that ended the window before
+    uint64_t ends = detail::LineEndMask(t + base, t + size);
+    if (p > base) ends &= ~uint64_t{0} << (p - base);
+    while (ends != 0) {
+      const size_t e = base + static_cast<size_t>(std::countr_zero(ends));
+      if (t[e] == '\0') {
+        // The NUL ends the line it stands in, and the text.
+        if (e > p) line(std::string_view(t + p, e - p));
+        return;
       }
-      const uint64_t m = ends >> (q - base);
-      if (m) {
-        e = q + static_cast<size_t>(std::countr_zero(m));
-        break;
-      }
-      q = base + 64;
+      line(std::string_view(t + p, e - p));
+      // CR LF is one line end; so are a lone CR and a lone LF.
+      p = e + 1;
+      if (t[e] == '\r' && p < size && t[p] == '\n') ++p;
+      if (p >= base + 64) break;
+      ends &= ~uint64_t{0} << (p - base);
     }
-    if (e < size && t[e] == '\0') {
-      // The NUL ends the line it stands in, and the text.
-      if (e > p) line(std::string_view(t + p, e - p));
-      break;
-    }
-    line(std::string_view(t + p, e - p));
-    if (e == size) break;
-    // CR LF is one line end; so are a lone CR and a lone LF.
-    p = e + 1;
-    if (t[e] == '\r' && p < size && t[p] == '\n') ++p;
   }
+  if (p < size) line(std::string_view(t + p, size - p));
 }
 
 // Reads a file piece by piece and hands its text to `block` in blocks of
