@@ -103,6 +103,23 @@ TEST_F(ResultsFileTest, FileOfLineEndsReadsZeroInEveryCellAndTellsTheViewOnce) {
   EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
 }
 
+TEST_F(ResultsFileTest, LongFileReadsEveryRow) {
+  // Long enough for its rows' memory to be readied ahead of them; short
+  // lines first, so that the room told from the first block runs out.
+  std::string text;
+  RowList want;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string a = i < 3000 ? "E" + std::to_string(i) : "Association sportive " + std::to_string(i);
+    const std::string b = i < 3000 ? "" : "Club de la ville " + std::to_string(i % 977);
+    text += a + ";" + b + ";" + std::to_string(i + 1) + ";\r\n";
+    want.push_back({a, b.empty() ? "0" : b, std::to_string(i + 1)});
+  }
+  ASSERT_GT(text.size(), size_t{2} << 20);
+  dir.Write("korvane.QMX", text);
+  ChargeQMX();
+  EXPECT_EQ(Rows(), want);
+}
+
 TEST_F(ResultsFileTest, MissingFileRaisesAndLeavesTheGridAsItWas) {
   Grid()->setRowCount(3);
   SetRow(1, "Rouen", "Caen", "001");
