@@ -3,14 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/pages.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/textfile.h"
@@ -18,11 +16,6 @@
 namespace {
 
 const char kFichierQMX[] = "korvane.QMX";
-
-// From this size on, a results file's rows have their memory readied ahead
-// of them, this far ahead.
-constexpr size_t kFichierLong = size_t{2} << 20;
-constexpr size_t kPreparationAvance = size_t{8} << 20;
 
 // The size of a file, 0 when it can't be told.
 size_t TailleFichier(const std::string& nom) {
@@ -55,9 +48,6 @@ void ChargeQMX() {
   // LireChamp gives them: "0" for an empty or missing one.
   vcl::TGridRows lignes(';', "0", 3);
   const size_t tailleFichier = TailleFichier(chemin);
-  // For a long file, the memory the rows go to is readied a little ahead of
-  // them on a second thread, while this one reads.
-  std::optional<rtl::PageReadier> preparation;
   bool premierBloc = true;
   vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
     vcl::ForEachLine(bloc, [&](std::string_view ligne) { lignes.AddLine(ligne); });
@@ -67,12 +57,9 @@ void ChargeQMX() {
       const double plafond = 1e15;
       lignes.Reserve(static_cast<size_t>(std::min(static_cast<double>(lignes.Count()) * part, plafond)),
                      static_cast<size_t>(std::min(static_cast<double>(bloc.size()) * part, plafond)));
-      if (tailleFichier >= kFichierLong) preparation.emplace(kPreparationAvance);
     }
     premierBloc = false;
-    if (preparation) preparation->Next(lignes.Spare());
   });
-  preparation.reset();
   KorF_Pgr->SG_korvane->SetRows(std::move(lignes));
 }
 

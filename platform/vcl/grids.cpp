@@ -79,11 +79,6 @@ void TGridRows::Reserve(size_t rows, size_t bytes) {
   }
 }
 
-std::vector<rtl::Room> TGridRows::Spare() const {
-  return {{bytes_.data() + bytes_.size(), bytes_.capacity() - bytes_.size()},
-          {rows_.data() + rows_.size(), (rows_.capacity() - rows_.size()) * sizeof(uint64_t)}};
-}
-
 void TGridRows::ShrinkToFit() {
   if (rows_.capacity() > rows_.size() + rows_.size() / 4 + 1024) rows_.shrink_to_fit();
   if (bytes_.capacity() > bytes_.size() + bytes_.size() / 4 + 8192) bytes_.shrink_to_fit();

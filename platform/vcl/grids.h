@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rtl/pages.h"
-
 namespace vcl {
 
 // The data rows of a grid (grid rows 1 and on), kept compactly: each row is
@@ -35,9 +33,6 @@ class TGridRows {
   void Reserve(size_t rows, size_t bytes);
   // Gives back the room reserved beyond what the rows use.
   void ShrinkToFit();
-  // The room reserved and not used yet, where the next rows will go: their
-  // records, then their places. Valid until the rows next change.
-  std::vector<rtl::Room> Spare() const;
   // Appends a row whose cells, from column 0, hold these texts.
   void Add(std::initializer_list<std::string_view> cells) { Add(cells.begin(), cells.size()); }
   void Add(const std::string_view* cells, size_t count);
