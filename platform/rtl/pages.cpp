@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -13,9 +14,17 @@
 
 namespace rtl {
 
-PageReadier::PageReadier(size_t ahead) : ahead_(ahead), thread_([this] { Work(); }) {}
+PageReadier::PageReadier(size_t ahead) : ahead_(ahead) {
+  // Where the system has no thread to give, nothing is readied: the loop
+  // backs its pages itself, as it would without this.
+  try {
+    thread_ = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+  }
+}
 
 PageReadier::~PageReadier() {
+  if (!thread_.joinable()) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -25,6 +34,7 @@ PageReadier::~PageReadier() {
 }
 
 void PageReadier::Next(const std::vector<Room>& rooms) {
+  if (!thread_.joinable()) return;
   bool wanted = false;
   for (size_t k = 0; k < rooms.size() && k < kRooms; ++k) {
     const auto from = reinterpret_cast<uintptr_t>(rooms[k].from);

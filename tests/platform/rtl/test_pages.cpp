@@ -2,10 +2,13 @@
 // than it was told, and it copes with rooms that go away under it.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,36 @@ TEST(PageReadier, RoomsThatGoAwayCostNothing) {
     delete m;
     readier.Next({{nullptr, 0}, {reinterpret_cast<const void*>(kPage), 16 * kPage}});
   }
+}
+
+TEST(PageReadier, WithoutAThreadItReadiesNothingAndFailsNothing) {
+  // In a child process that may make no thread (as an ordinary user, since
+  // the system's administrator is above the process limit).
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(3);
+    try {
+      std::thread([] {}).join();
+      ::_exit(3);  // threads can still be made: nothing to see here
+    } catch (const std::system_error&) {
+    }
+    Mapping m(16);
+    try {
+      rtl::PageReadier readier(16 * kPage);
+      readier.Next({{m.p, 16 * kPage}});
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(m.Backed(0, 16) == 0 ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no way here to refuse a process its threads";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the readier raised; 2: it readied pages all the same";
 }
 
 }  // namespace
