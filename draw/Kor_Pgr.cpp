@@ -34,6 +34,9 @@ std::string ExtractFilePath(const std::string& path) {
 
 TKorF_Pgr::TKorF_Pgr(QWidget* parent) : QMainWindow(parent) {
   KorF_Pgr = this;
+  // The results file is read while the window is being built; FormCreate
+  // puts its rows in the grid in its turn.
+  PrelitQMX(ExtractFilePath(Application->ExeName));
   setupUi(this);
   RegleComposantsImpression();
   for (QAction* a : NouveauKorvane1->actions()) {
@@ -97,6 +100,7 @@ void TKorF_Pgr::FormCreate(QObject*) {
     // the standard error box, and the start-up goes on.
     Application->ShowCurrentException();
   }
+  OubliePrelectureQMX();
   ListeEquipes = new vcl::TStringList;
   rtl::Randomize();
 }

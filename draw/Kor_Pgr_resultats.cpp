@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
@@ -23,9 +26,40 @@ size_t TailleFichier(const std::string& nom) {
   return ::stat(nom.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
 }
 
+// The rows of the results file `chemin`: each line gives the three cells of
+// its row, its fields 0, 1 and 2 as LireChamp gives them ("0" for an empty or
+// missing one). Raises the file-open error when the file can't be read. Uses
+// nothing but the file and what it builds: it may run on a thread of its own.
+vcl::TGridRows LitQMX(const std::string& chemin) {
+  vcl::TGridRows lignes(';', "0", 3);
+  const size_t tailleFichier = TailleFichier(chemin);
+  bool premierBloc = true;
+  vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
+    vcl::ForEachLine(bloc, [&](std::string_view ligne) { lignes.AddLine(ligne); });
+    // Room for the rest of the file, told from its first block.
+    if (premierBloc && tailleFichier > bloc.size() && !bloc.empty()) {
+      const double part = static_cast<double>(tailleFichier) / static_cast<double>(bloc.size()) * 1.05;
+      const double plafond = 1e15;
+      lignes.Reserve(static_cast<size_t>(std::min(static_cast<double>(lignes.Count()) * part, plafond)),
+                     static_cast<size_t>(std::min(static_cast<double>(bloc.size()) * part, plafond)));
+    }
+    premierBloc = false;
+  });
+  return lignes;
+}
+
+// The results file being read ahead (PrelitQMX), for the next ChargeQMX.
+struct Prelecture {
+  std::string chemin;
+  std::future<vcl::TGridRows> lignes;
+};
+std::optional<Prelecture> g_prelecture;
+
 }  // namespace
 
 void SauveQMX() {
+  // A reading ahead would give the rows from before this write.
+  OubliePrelectureQMX();
   vcl::TStringList lines;
   const vcl::TStringGrid* g = KorF_Pgr->SG_korvane;
   for (int r = 1; r < g->RowCount(); ++r) {
@@ -44,23 +78,35 @@ void ChargeQMX() {
   // The rows are gathered apart and go into the grid in one step, once the
   // whole file has been read: a file that can't be read changes nothing.
   const std::string chemin = RepProg + kFichierQMX;
-  // Each line gives the three cells of its row, its fields 0, 1 and 2 as
-  // LireChamp gives them: "0" for an empty or missing one.
-  vcl::TGridRows lignes(';', "0", 3);
-  const size_t tailleFichier = TailleFichier(chemin);
-  bool premierBloc = true;
-  vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
-    vcl::ForEachLine(bloc, [&](std::string_view ligne) { lignes.AddLine(ligne); });
-    // Room for the rest of the file, told from its first block.
-    if (premierBloc && tailleFichier > bloc.size() && !bloc.empty()) {
-      const double part = static_cast<double>(tailleFichier) / static_cast<double>(bloc.size()) * 1.05;
-      const double plafond = 1e15;
-      lignes.Reserve(static_cast<size_t>(std::min(static_cast<double>(lignes.Count()) * part, plafond)),
-                     static_cast<size_t>(std::min(static_cast<double>(bloc.size()) * part, plafond)));
-    }
-    premierBloc = false;
-  });
+  vcl::TGridRows lignes;
+  if (g_prelecture && g_prelecture->chemin == chemin) {
+    // Read while the window was being built; its failure shows here.
+    std::future<vcl::TGridRows> lecture = std::move(g_prelecture->lignes);
+    g_prelecture.reset();
+    lignes = lecture.get();
+  } else {
+    OubliePrelectureQMX();
+    lignes = LitQMX(chemin);
+  }
   KorF_Pgr->SG_korvane->SetRows(std::move(lignes));
+}
+
+void PrelitQMX(const std::string& dossier) {
+  OubliePrelectureQMX();
+  try {
+    std::string chemin = dossier + kFichierQMX;
+    std::future<vcl::TGridRows> lecture = std::async(std::launch::async, LitQMX, chemin);
+    g_prelecture = Prelecture{std::move(chemin), std::move(lecture)};
+  } catch (const std::system_error&) {
+    // No thread to read with: the file is read when its rows are wanted.
+  }
+}
+
+void OubliePrelectureQMX() {
+  if (!g_prelecture) return;
+  // Waits for the reading, whose rows and failure are dropped.
+  if (g_prelecture->lignes.valid()) g_prelecture->lignes.wait();
+  g_prelecture.reset();
 }
 
 rtl::TDateTime DateQMX() { return rtl::FileDateToDateTime(rtl::FileAge(RepProg + kFichierQMX)); }

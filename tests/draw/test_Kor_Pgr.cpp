@@ -51,6 +51,17 @@ TEST_F(MainWindowTest, StartShowsThePreviousDraw) {
   EXPECT_EQ(Grid()->Cells(2, 2), "002");
   EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
   EXPECT_FALSE(window->Orvane2Enabled());
+  // The file is read at start-up once: a later reading reads it anew, and
+  // a window started afterwards shows it as it is then.
+  dir.Write("korvane.QMX", "Lyon;Nantes;001;\r\n");
+  ChargeQMX();
+  EXPECT_EQ(Grid()->RowCount(), 2);
+  EXPECT_EQ(Grid()->Cells(0, 1), "Lyon");
+  dir.Write("korvane.QMX", "Metz;Nancy;001;\r\nSedan;Reims;002;\r\nTroyes;;003;\r\n");
+  window.reset();
+  Start();
+  EXPECT_EQ(Grid()->RowCount(), 4);
+  EXPECT_EQ(Grid()->Cells(0, 3), "Troyes");
 }
 
 TEST_F(MainWindowTest, MenuAsDeclared) {
