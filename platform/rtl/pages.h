@@ -3,9 +3,9 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,7 +22,8 @@ struct Room {
 // a loop is about to fill, a little ahead of the loop: a long list read in
 // one go then seldom stops at a new page. It never reads or writes the
 // memory, so a room given up meanwhile costs nothing but the work; where the
-// system can't do it (a kernel older than 5.14), it does nothing.
+// system can't do it (a kernel older than 5.14, no thread to be had), it
+// does nothing.
 class PageReadier {
  public:
   // `ahead`: how many bytes past the start of each room may be readied.
