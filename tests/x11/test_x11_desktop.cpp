@@ -15,6 +15,7 @@ namespace {
 using x11::Display;
 using x11::Program;
 using x11::Rect;
+using x11::WaitFirst;
 using x11::WaitUntil;
 
 constexpr char kMainWindow[] = "^Korvane au sort";
@@ -64,15 +65,7 @@ class Desktop : public ::testing::Test {
   // Clicks a menu of the menu bar and waits for its drop-down; returns it.
   std::optional<unsigned long> OpenMenu(int item, std::initializer_list<unsigned long> known) {
     display.Click(menu[static_cast<size_t>(item)].x(), menu[static_cast<size_t>(item)].y());
-    std::optional<unsigned long> popup;
-    WaitUntil(
-        [&] {
-          const auto o = Others(known);
-          if (!o.empty()) popup = o.front();
-          return popup.has_value();
-        },
-        20000, 50);
-    return popup;
+    return WaitFirst([&] { return Others(known); }, 20000, 50);
   }
   // Opens the about window through "Aides" > "A propos".
   unsigned long OpenAbout() {
@@ -224,14 +217,8 @@ TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
   // "Nouveau Korvane" > "Chargement", the team file typed in the dialog.
   ASSERT_TRUE(OpenMenu(0, {main}));
   display.Keys({"Down", "Return"});
-  std::optional<unsigned long> dialog;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const auto o = Others({main});
-        if (!o.empty()) dialog = o.front();
-        return dialog.has_value();
-      },
-      20000, 100));
+  const std::optional<unsigned long> dialog = WaitFirst([&] { return Others({main}); }, 20000, 100);
+  ASSERT_TRUE(dialog);
   // Typed once the dialog has the keyboard, in its name field.
   ASSERT_TRUE(WaitUntil(
       [&] {

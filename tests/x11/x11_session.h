@@ -38,6 +38,20 @@ bool WaitUntil(Pred done, int limitMs, int stepMs = 40) {
   }
 }
 
+// Waits, up to `limitMs`, until `windows()` lists a window; gives the first.
+template <class List>
+std::optional<unsigned long> WaitFirst(List windows, int limitMs, int stepMs = 40) {
+  std::optional<unsigned long> found;
+  WaitUntil(
+      [&] {
+        const std::vector<unsigned long> ids = windows();
+        if (!ids.empty()) found = ids.front();
+        return found.has_value();
+      },
+      limitMs, stepMs);
+  return found;
+}
+
 inline bool HasTool(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
 struct Rect {
@@ -145,15 +159,7 @@ class Display {
     return Ids(Tool("xdotool", {"search", "--onlyvisible", "--class", "Korvane"}).out);
   }
   std::optional<unsigned long> WaitWindow(const QString& namePattern, int limitMs = 20000) const {
-    std::optional<unsigned long> found;
-    WaitUntil(
-        [&] {
-          const auto ids = Windows(namePattern);
-          if (!ids.empty()) found = ids.front();
-          return found.has_value();
-        },
-        limitMs, 100);
-    return found;
+    return WaitFirst([&] { return Windows(namePattern); }, limitMs, 100);
   }
 
   // A window's client area on the screen; nullopt once it is gone.
