@@ -1,8 +1,5 @@
 // Loading the teams: the load command, the team file (";"-separated) and
 // the saved team-list page.
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -129,24 +126,6 @@ void PourChaqueChampZero(std::string_view texte, F&& champ) {
   if (debut < n) champ(std::string_view(t + debut, (finChamp == kAucune ? n : finChamp) - debut));
 }
 
-// The size of a file, 0 when it can't be told.
-size_t TailleFichier(const std::string& nom) {
-  struct stat st {};
-  return ::stat(nom.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-}
-
-// Room for the names of a whole file, told from its size and from the names
-// of its first block, so that a list read in one go grows in one step. The
-// first block may not be like the rest of the file: what is left over is
-// given back at the end.
-void ReservePourLeFichier(vcl::TStringList& noms, size_t tailleFichier, size_t tailleBloc, size_t octetsNoms) {
-  if (tailleBloc == 0 || tailleFichier <= tailleBloc) return;
-  const double part = static_cast<double>(tailleFichier) / static_cast<double>(tailleBloc) * 1.05;
-  const double plafond = 1e15;
-  noms.Reserve(static_cast<size_t>(std::min(static_cast<double>(noms.Count()) * part, plafond)),
-               static_cast<size_t>(std::min(static_cast<double>(octetsNoms) * part, plafond)));
-}
-
 // From this size on, a team file's names have their memory readied ahead of
 // them, this far ahead.
 constexpr size_t kFichierLong = size_t{8} << 20;
@@ -177,7 +156,7 @@ void ChargeCSV(const std::string& FileName) {
   // The names are gathered apart, so that the team list changes only once
   // the whole file has been read.
   vcl::TStringList noms;
-  const size_t tailleFichier = TailleFichier(FileName);
+  const uint64_t tailleFichier = vcl::FileSize(FileName);
   // For a long file, the memory the names go to is readied a little ahead of
   // them on a second thread, while this one reads.
   std::optional<rtl::PageReadier> preparation;
@@ -191,7 +170,7 @@ void ChargeCSV(const std::string& FileName) {
       octetsNoms += nom.size();
     });
     if (premierBloc) {
-      ReservePourLeFichier(noms, tailleFichier, bloc.size(), octetsNoms);
+      vcl::ReserveForWholeFile(noms, tailleFichier, bloc.size(), static_cast<size_t>(noms.Count()), octetsNoms);
       if (tailleFichier >= kFichierLong) preparation.emplace(kPreparationAvance);
     }
     premierBloc = false;

@@ -1,8 +1,5 @@
 // The results file "korvane.QMX": the last draw, written by the draw, read
 // back into the grid at start-up and after each draw, dated for the report.
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <future>
 #include <optional>
 #include <string>
@@ -20,29 +17,18 @@ namespace {
 
 const char kFichierQMX[] = "korvane.QMX";
 
-// The size of a file, 0 when it can't be told.
-size_t TailleFichier(const std::string& nom) {
-  struct stat st {};
-  return ::stat(nom.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-}
-
 // The rows of the results file `chemin`: each line gives the three cells of
 // its row, its fields 0, 1 and 2 as LireChamp gives them ("0" for an empty or
 // missing one). Raises the file-open error when the file can't be read. Uses
 // nothing but the file and what it builds: it may run on a thread of its own.
 vcl::TGridRows LitQMX(const std::string& chemin) {
   vcl::TGridRows lignes(';', "0", 3);
-  const size_t tailleFichier = TailleFichier(chemin);
+  const uint64_t tailleFichier = vcl::FileSize(chemin);
   bool premierBloc = true;
   vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
     vcl::ForEachLine(bloc, [&](std::string_view ligne) { lignes.AddLine(ligne); });
     // Room for the rest of the file, told from its first block.
-    if (premierBloc && tailleFichier > bloc.size() && !bloc.empty()) {
-      const double part = static_cast<double>(tailleFichier) / static_cast<double>(bloc.size()) * 1.05;
-      const double plafond = 1e15;
-      lignes.Reserve(static_cast<size_t>(std::min(static_cast<double>(lignes.Count()) * part, plafond)),
-                     static_cast<size_t>(std::min(static_cast<double>(bloc.size()) * part, plafond)));
-    }
+    if (premierBloc) vcl::ReserveForWholeFile(lignes, tailleFichier, bloc.size(), lignes.Count(), bloc.size());
     premierBloc = false;
   });
   return lignes;

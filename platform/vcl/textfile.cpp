@@ -318,6 +318,11 @@ void ReadLineBlocks(const std::string& nativePath, const std::function<void(std:
   if (!rest.empty()) block(std::string_view(rest));
 }
 
+uint64_t FileSize(const std::string& nativePath) {
+  struct stat st {};
+  return ::stat(nativePath.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
   Replace(nativePath, kNothingKept, bytes);
 }

@@ -3,7 +3,9 @@
 // one writer that replaces a file's content.
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -110,6 +112,23 @@ void ForEachLine(std::string_view text, F&& line) {
 // longer line raises EFOpenError). Raises EFOpenError when the file can't be
 // opened or read.
 void ReadLineBlocks(const std::string& nativePath, const std::function<void(std::string_view)>& block);
+
+// The size of a file in bytes; 0 when it can't be told.
+uint64_t FileSize(const std::string& nativePath);
+
+// Room in `list` (anything with Reserve(lines, bytes)) for what a whole file
+// of `fileSize` bytes read by ReadLineBlocks will put in it, told from its
+// first block: `blockSize` bytes that gave `count` lines holding `bytes`
+// bytes. Only a hint, capped: the first block may not be like the rest of
+// the file, and what is left over is given back when the list is shrunk.
+template <class List>
+void ReserveForWholeFile(List& list, uint64_t fileSize, size_t blockSize, size_t count, size_t bytes) {
+  if (blockSize == 0 || fileSize <= blockSize) return;
+  const double part = static_cast<double>(fileSize) / static_cast<double>(blockSize) * 1.05;
+  const double cap = 1e15;
+  const auto scaled = [&](size_t n) { return static_cast<size_t>(std::min(static_cast<double>(n) * part, cap)); };
+  list.Reserve(scaled(count), scaled(bytes));
+}
 
 // Writes `bytes` as the whole new content of a file. Where the folder
 // allows it, the content goes to a temporary file beside the file that is
