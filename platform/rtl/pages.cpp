@@ -54,8 +54,6 @@ void PageReadier::Next(const std::vector<Room>& rooms) {
 void PageReadier::Work() {
   const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   constexpr uintptr_t kStep = uintptr_t{1} << 20;  // how much is asked at a time, between looks at stop_
-  // Per room, by its place in the list: how far it has been readied.
-  std::vector<uintptr_t> done;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || pending_; });
@@ -63,14 +61,15 @@ void PageReadier::Work() {
     const std::vector<Room> rooms = std::move(rooms_);
     pending_ = false;
     lock.unlock();
-    done.resize(rooms.size(), 0);
     for (size_t k = 0; k < rooms.size() && !stop_; ++k) {
       const auto from = reinterpret_cast<uintptr_t>(rooms[k].from);
       // Whole pages: the last one may hold the first bytes past the room.
       const uintptr_t end = (from + std::min(rooms[k].size, ahead_) + page - 1) & ~(page - 1);
-      // A room that moved (its memory given up for a larger one) starts anew.
+      // On from where this room was readied to before; a room that moved
+      // (its memory given up for a larger one) starts anew.
       uintptr_t p = from & ~(page - 1);
-      if (done[k] > p && done[k] <= end) p = done[k];
+      const uintptr_t done = readyTo_[k].load(std::memory_order_relaxed);
+      if (done > p && done <= end) p = done;
       while (p < end && !stop_) {
         const uintptr_t n = std::min(kStep, end - p);
         if (::madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE) != 0) {
@@ -80,7 +79,6 @@ void PageReadier::Work() {
         }
         p += n;
       }
-      done[k] = p;
       readyFrom_[k].store(from, std::memory_order_relaxed);
       readyTo_[k].store(p, std::memory_order_relaxed);
     }
