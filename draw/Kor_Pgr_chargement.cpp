@@ -8,10 +8,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
 #include "platform/rtl/pages.h"
@@ -53,33 +49,6 @@ std::string_view ExtensionDe(std::string_view nom) {
   return nom.substr(point);
 }
 
-// Where the line ends (CR, LF, and the NUL byte that ends the text) and the
-// ";" stand among the 64 bytes from b (fewer at the end of the text): one
-// bit per byte.
-struct Reperes {
-  uint64_t fins = 0, points = 0;
-  Reperes(const char* b, size_t n) {
-#if defined(__SSE2__)
-    if (n >= 64) {
-      const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
-      const __m128i pv = _mm_set1_epi8(';');
-      for (int k = 0; k < 4; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-        const __m128i fin =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul));
-        fins |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(fin))) << (16 * k);
-        points |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pv)))) << (16 * k);
-      }
-      return;
-    }
-#endif
-    for (size_t k = 0; k < n && k < 64; ++k) {
-      fins |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
-      points |= static_cast<uint64_t>(b[k] == ';') << k;
-    }
-  }
-};
-
 // Field 0 of every line of a text, as LireChamp gives it but without the
 // "0" for an empty field; lines cut as every text file's (CR LF, a lone CR
 // or a lone LF ends a line; a NUL byte ends the text). The text is looked
@@ -96,9 +65,9 @@ void PourChaqueChampZero(std::string_view texte, F&& champ) {
     // The marks of the bytes from `debut` on: a CR LF may run over the
     // window's start.
     if (debut >= base + 64) continue;
-    const Reperes r(t + base, n - base);
+    const vcl::detail::LineMasks r = vcl::detail::LineEndMasks<true>(t + base, t + n, ';');
     const uint64_t garde = debut > base ? ~uint64_t{0} << (debut - base) : ~uint64_t{0};
-    uint64_t fins = r.fins & garde, points = r.points & garde;
+    uint64_t fins = r.ends & garde, points = r.marks & garde;
     for (;;) {
       if (finChamp == kAucune) {
         // Field 0 ends at the first ";", or with its line; once it has

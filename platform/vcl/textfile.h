@@ -47,28 +47,42 @@ void SplitLines(std::string_view text, const std::function<void(std::string_view
 
 namespace detail {
 
-// Bit k tells whether byte b[k] is a CR, an LF or a NUL, for the 64 bytes
-// from b (fewer when the text ends before).
-inline uint64_t LineEndMask(const char* b, const char* end) {
-  uint64_t m = 0;
+// For the 64 bytes from b (fewer when the text ends before), bit k of
+// `ends` tells whether byte b[k] is a CR, an LF or a NUL, and with kMark,
+// bit k of `marks` whether it is `mark`.
+struct LineMasks {
+  uint64_t ends = 0, marks = 0;
+};
+template <bool kMark>
+inline LineMasks LineEndMasks(const char* b, const char* end, char mark = 0) {
+  LineMasks m;
 #if defined(__SSE2__)
   if (end - b >= 64) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
+    const __m128i mk = _mm_set1_epi8(mark);
     for (int k = 0; k < 4; ++k) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
       const int bits = _mm_movemask_epi8(
           _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul)));
-      m |= static_cast<uint64_t>(static_cast<unsigned>(bits)) << (16 * k);
+      m.ends |= static_cast<uint64_t>(static_cast<unsigned>(bits)) << (16 * k);
+      if constexpr (kMark)
+        m.marks |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, mk)))) << (16 * k);
     }
     return m;
   }
 #endif
   const int n = end - b < 64 ? static_cast<int>(end - b) : 64;
-  for (int k = 0; k < n; ++k) m |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
+  for (int k = 0; k < n; ++k) {
+    m.ends |= static_cast<uint64_t>(b[k] == '\r' || b[k] == '\n' || b[k] == '\0') << k;
+    if constexpr (kMark) m.marks |= static_cast<uint64_t>(b[k] == mark) << k;
+  }
   return m;
 }
+
+// The line ends alone.
+inline uint64_t LineEndMask(const char* b, const char* end) { return LineEndMasks<false>(b, end).ends; }
 
 }  // namespace detail
 
