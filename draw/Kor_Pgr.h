@@ -95,10 +95,11 @@ constexpr int kColLibelle = 2;    // match label
 void SauveQMX();
 void ChargeQMX();
 rtl::TDateTime DateQMX();
-// Starts reading the results file of `dossier` on a thread of its own, so
-// that the start-up's ChargeQMX finds its rows read while the window was
-// being built; OubliePrelectureQMX drops what the next ChargeQMX hasn't
-// taken (the start-up calls it once its own reading is past).
+// Starts reading the results file of `dossier`, when it is long, on a
+// thread of its own, so that the start-up's ChargeQMX finds its rows read
+// while the window was being built; OubliePrelectureQMX drops what the next
+// ChargeQMX hasn't taken (the start-up calls it once its own reading is
+// past).
 void PrelitQMX(const std::string& dossier);
 void OubliePrelectureQMX();
 

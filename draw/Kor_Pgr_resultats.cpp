@@ -17,6 +17,10 @@ namespace {
 
 const char kFichierQMX[] = "korvane.QMX";
 
+// From this size on, the results file is worth a thread of its own at
+// start-up; a smaller one is read in less time than a thread takes to start.
+constexpr uint64_t kPrelectureDes = uint64_t{1} << 20;
+
 // The rows of the results file `chemin`: each line gives the three cells of
 // its row, its fields 0, 1 and 2 as LireChamp gives them ("0" for an empty or
 // missing one). Raises the file-open error when the file can't be read. Uses
@@ -79,8 +83,9 @@ void ChargeQMX() {
 
 void PrelitQMX(const std::string& dossier) {
   OubliePrelectureQMX();
+  std::string chemin = dossier + kFichierQMX;
+  if (vcl::FileSize(chemin) < kPrelectureDes) return;
   try {
-    std::string chemin = dossier + kFichierQMX;
     std::future<vcl::TGridRows> lecture = std::async(std::launch::async, LitQMX, chemin);
     g_prelecture = Prelecture{std::move(chemin), std::move(lecture)};
   } catch (const std::system_error&) {

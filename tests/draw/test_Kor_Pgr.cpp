@@ -51,16 +51,28 @@ TEST_F(MainWindowTest, StartShowsThePreviousDraw) {
   EXPECT_EQ(Grid()->Cells(2, 2), "002");
   EXPECT_EQ(Grid()->Cells(0, 0), "Equipe recevante");
   EXPECT_FALSE(window->Orvane2Enabled());
-  // The file is read at start-up once: a later reading reads it anew, and
-  // a window started afterwards shows it as it is then.
+}
+
+TEST_F(MainWindowTest, LongPreviousDrawIsReadOnceAtStart) {
+  // Long enough to be read while the window is built. The file is read at
+  // start-up once: a later reading reads it anew, and a window started
+  // afterwards shows it as it is then.
+  std::string draw;
+  for (int i = 1; i <= 60000; ++i) draw += "Rouen " + std::to_string(i) + ";Caen;" + std::to_string(i) + ";\r\n";
+  ASSERT_GT(draw.size(), size_t{1} << 20);
+  dir.Write("korvane.QMX", draw);
+  Start();
+  EXPECT_TRUE(dialogs.messages.empty());
+  ASSERT_EQ(Grid()->RowCount(), 60001);
+  EXPECT_EQ(Grid()->Cells(0, 60000), "Rouen 60000");
   dir.Write("korvane.QMX", "Lyon;Nantes;001;\r\n");
   ChargeQMX();
   EXPECT_EQ(Grid()->RowCount(), 2);
   EXPECT_EQ(Grid()->Cells(0, 1), "Lyon");
-  dir.Write("korvane.QMX", "Metz;Nancy;001;\r\nSedan;Reims;002;\r\nTroyes;;003;\r\n");
+  dir.Write("korvane.QMX", "Metz;Nancy;001;\r\nSedan;Reims;002;\r\nTroyes;;003;\r\n" + draw);
   window.reset();
   Start();
-  EXPECT_EQ(Grid()->RowCount(), 4);
+  EXPECT_EQ(Grid()->RowCount(), 60004);
   EXPECT_EQ(Grid()->Cells(0, 3), "Troyes");
 }
 
