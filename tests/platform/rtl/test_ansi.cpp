@@ -36,6 +36,8 @@ TEST(Ansi, MapsTheWindowsRangeAndLatin1) {
 
 TEST(Ansi, CharactersWithoutASingleByteFormBecomeQuestionMarks) {
   EXPECT_EQ(rtl::ToAnsi(QString::fromUtf8("\xC4\x80" "b\xE4\xB8\xAD" "c\xC5\x93")), "?b?c\x9C");
+  // The C1 controls whose bytes Windows-1252 gives to other characters.
+  EXPECT_EQ(rtl::ToAnsi(QString(QChar(0x0080)) + QChar(0x009E)), "??");
   EXPECT_EQ(rtl::ToAnsi(QString()), "");
 }
 
