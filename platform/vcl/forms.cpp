@@ -6,9 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <exception>
 
-#include "platform/rtl/ansi.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vcl {
