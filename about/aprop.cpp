@@ -229,12 +229,9 @@ void TApropos::Label3Click(QObject*) {
   const int result =
       shell::ShellExecuteA(Application->MainForm, "Open", AdresseMail, nullptr, nullptr, shell::SW_SHOW);
   if (result <= 32) {
-    vcl::MessageRequest r;
-    r.title = "Avertissement";
-    r.text = "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement";
-    r.icon = vcl::MsgIcon::Warning;
-    r.buttons = vcl::MsgButtons::Yes;
-    vcl::Dialogs().Message(r);
+    vcl::ShowMessageBox("Avertissement",
+                        "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement",
+                        vcl::MsgIcon::Warning, vcl::MsgButtons::Yes);
   }
 }
 

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <string>
 
-#include "controls.h"
 #include "platform/vcl/classes.h"
+#include "platform/vcl/extctrls.h"
 #include "ui_aprop.h"
 
 class TApropos : public QWidget, public Ui::TApropos {

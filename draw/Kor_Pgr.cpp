@@ -7,7 +7,6 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QWindow>
 
 #include "Kor_dec.h"
 #include "aprop.h"
@@ -105,16 +104,8 @@ void TKorF_Pgr::FormCreate(QObject*) {
   rtl::Randomize();
 }
 
-// The outer width, frame included, as the desktop has it now. The widget's
-// own frame geometry keeps the frame's size of its last move or resize; the
-// window's asks the platform.
-int TKorF_Pgr::LargeurExterieure() const {
-  if (const QWindow* w = windowHandle()) return w->frameGeometry().width();
-  return frameGeometry().width();
-}
-
 void TKorF_Pgr::FormResize(QObject*) {
-  const int w = LargeurExterieure();
+  const int w = cadre_.OuterWidth();
   largeurVue_ = w;
   SG_korvane->setDefaultColWidth((w - 80) / 2);
   SG_korvane->SetColWidth(2, 40);
@@ -128,7 +119,7 @@ void TKorF_Pgr::FormDestroy(QObject*) {
 
 void TKorF_Pgr::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  AjusteCadre();
+  cadre_.Adjust();
   Application->Run([this] { FormResize(this); });
 }
 
@@ -141,65 +132,23 @@ void TKorF_Pgr::closeEvent(QCloseEvent* event) {
 
 void TKorF_Pgr::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (shownOnce_) return;
-  shownOnce_ = true;
-  AjusteCadre();
+  cadre_.Shown();
 }
 
 void TKorF_Pgr::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  AjusteCadre();
+  cadre_.Adjust();
 }
 
 bool TKorF_Pgr::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  // On X11 the desktop tells the size of the frame it drew around the window
-  // by a property of the window (_NET_FRAME_EXTENTS); Qt reads it anew but
-  // sends no event, not even when a maximise or a restore changes the frame
-  // after the new size has come. Any property change of the window is
-  // followed, once Qt has handled it, by a look at the outer size.
-  constexpr unsigned char kXcbPropertyNotify = 28;
-  if (message && eventType == "xcb_generic_event_t" &&
-      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify && !cadreAVoir_) {
-    cadreAVoir_ = true;
-    QMetaObject::invokeMethod(this, &TKorF_Pgr::SuitCadre, Qt::QueuedConnection);
-  }
+  cadre_.NativeEvent(eventType, message);
   return QMainWindow::nativeEvent(eventType, message, result);
 }
 
-// The frame has changed: the first framing gives the window its declared
-// outer size, and the columns follow the outer width that the window has now.
+// The desktop's frame has changed: the columns follow the outer width that
+// the window has now.
 void TKorF_Pgr::SuitCadre() {
-  cadreAVoir_ = false;
-  AjusteCadre();
-  if (LargeurExterieure() != largeurVue_) Application->Run([this] { FormResize(this); });
-}
-
-// The declared size, 500 x 500, is the outer size, frame included, and the
-// window stands centred on the screen. Both are given when the window is
-// first shown, and once more when the desktop has framed it (the frame's
-// size is known only then), unless the user has resized it meanwhile. After
-// that the user's size and place hold, framed or not.
-void TKorF_Pgr::AjusteCadre() {
-  if (cadreAjuste_ || !shownOnce_ || !isVisible()) return;
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-    cadreAjuste_ = true;
-    return;
-  }
-  if (tailleDonnee_.isValid() && size() != tailleDonnee_) {
-    // Resized by the user (or the desktop) since: that size holds.
-    cadreAjuste_ = true;
-    return;
-  }
-  const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  const int fw = m.left() + m.right();
-  const int fh = m.top() + m.bottom();
-  const bool cadreConnu = fw > 0 || fh > 0;
-  // Unframed so far and already placed: nothing new until a frame comes.
-  if (!cadreConnu && tailleDonnee_.isValid()) return;
-  tailleDonnee_ = QSize(500 - fw, 500 - fh);
-  if (cadreConnu) cadreAjuste_ = true;
-  if (size() != tailleDonnee_) resize(tailleDonnee_);
-  vcl::CentreOnScreen(this, QSize(500, 500));
+  if (cadre_.OuterWidth() != largeurVue_) Application->Run([this] { FormResize(this); });
 }
 
 // ---------------------------------------------------------------------------

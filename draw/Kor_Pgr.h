@@ -9,6 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/grids.h"
 #include "ui_Kor_Pgr.h"
 
@@ -65,14 +66,10 @@ class TKorF_Pgr : public QMainWindow, public Ui::TKorF_Pgr {
 
  private:
   void Connect(QAction* action, void (TKorF_Pgr::*handler)(QObject*));
-  void AjusteCadre();
   void SuitCadre();
-  int LargeurExterieure() const;
-  bool shownOnce_ = false;
-  bool cadreAjuste_ = false;
-  bool cadreAVoir_ = false;
-  // The client size given at the first show (invalid before it).
-  QSize tailleDonnee_;
+  // The declared outer size, 500 x 500, and the place in the middle of the
+  // screen, until the desktop has framed the window.
+  vcl::TFormFrame cadre_{this, QSize(500, 500), [this] { SuitCadre(); }};
   // The outer width that the columns were last sized from.
   int largeurVue_ = -1;
 

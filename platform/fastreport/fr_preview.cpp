@@ -388,12 +388,10 @@ void TfrPreviewForm::LoadClick() {
     loaded = TfrPreparedReport::LoadFromFile(path);
     if (loaded.pages.empty()) throw EPreparedFormatError("le rapport n'a aucune page");
   } catch (const EPreparedFormatError& e) {
-    vcl::MessageRequest m;
-    m.title = "Erreur";
-    m.text = "Le fichier " + rtl::ToAnsi(Guillemets(rtl::PathToAnsi(path))) + " ne peut pas \xEAtre affich\xE9 :\n" +
-             e.Message();
-    m.icon = vcl::MsgIcon::Error;
-    vcl::Dialogs().Message(m);
+    vcl::ShowMessageBox("Erreur",
+                        "Le fichier " + rtl::ToAnsi(Guillemets(rtl::PathToAnsi(path))) +
+                            " ne peut pas \xEAtre affich\xE9 :\n" + e.Message(),
+                        vcl::MsgIcon::Error);
     return;
   }
   report_ = std::move(loaded);
@@ -444,11 +442,8 @@ void TfrPreviewForm::FindClick() {
     hitIndex_ = -1;
     view_->viewport()->update();
     UpdateStatus();
-    vcl::MessageRequest m;
-    m.title = "Rechercher";
-    m.text = "Le texte " + rtl::ToAnsi(Guillemets(text)) + " ne figure pas dans le rapport.";
-    m.icon = vcl::MsgIcon::Information;
-    vcl::Dialogs().Message(m);
+    vcl::ShowMessageBox("Rechercher", "Le texte " + rtl::ToAnsi(Guillemets(text)) + " ne figure pas dans le rapport.",
+                        vcl::MsgIcon::Information);
     return;
   }
   hitIndex_ = again ? (hitIndex_ + 1) % static_cast<int>(hits_.size()) : 0;
@@ -491,11 +486,7 @@ std::string TfrPreviewForm::HelpText() const {
 }
 
 void TfrPreviewForm::HelpClick() {
-  vcl::MessageRequest m;
-  m.title = "Aide de l'aper\xE7u";
-  m.text = HelpText();
-  m.icon = vcl::MsgIcon::Information;
-  vcl::Dialogs().Message(m);
+  vcl::ShowMessageBox("Aide de l'aper\xE7u", HelpText(), vcl::MsgIcon::Information);
 }
 
 }  // namespace fr

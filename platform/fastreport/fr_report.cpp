@@ -23,12 +23,7 @@ constexpr double kEps = 0.001;
 struct Cancelled {};
 
 void ErrorBox(const std::string& text) {
-  vcl::MessageRequest m;
-  m.title = "Erreur";
-  m.text = text;
-  m.icon = vcl::MsgIcon::Error;
-  m.buttons = vcl::MsgButtons::Ok;
-  vcl::Dialogs().Message(m);
+  vcl::ShowMessageBox("Erreur", text, vcl::MsgIcon::Error);
 }
 
 // One run of the preparation: fills the pages band by band.
@@ -230,15 +225,9 @@ bool TfrReport::PrepareReport() {
     } catch (const Cancelled&) {
       prepared_.pages.clear();
       return false;
-    } catch (const rtl::Exception& e) {
+    } catch (const std::exception&) {
       failed = true;
-      error = e.Message();
-    } catch (const std::bad_alloc&) {
-      failed = true;
-      error = "M\xE9moire insuffisante";
-    } catch (const std::exception& e) {
-      failed = true;
-      error = rtl::ToAnsi(QString::fromLocal8Bit(e.what()));
+      error = rtl::CurrentExceptionText();
     }
   }
   if (failed) {

@@ -174,18 +174,18 @@ std::string TIdHTTP::Get(const std::string& url) {
   const Curl& lib = *api;
 
   std::unique_ptr<CURLU, UrlDeleter> address(lib.url(), UrlDeleter{api});
-  if (!address) throw EIdSocketError("M\xE9moire insuffisante");
+  if (!address) throw EIdSocketError(rtl::OutOfMemoryText());
   if (!ParseAddress(lib, url, address.get())) throw EIdSocketError("Adresse incorrecte : " + url);
 
   std::unique_ptr<CURL, EasyDeleter> curl(lib.easy_init(), EasyDeleter{api});
-  if (!curl) throw EIdSocketError("M\xE9moire insuffisante");
+  if (!curl) throw EIdSocketError(rtl::OutOfMemoryText());
   // libcurl sends Host on its own and replaces its own Accept with ours; it
   // adds no other header unless asked to.
   curl_slist* headers = nullptr;
   headers = lib.slist_append(headers, "Accept: text/html, */*");
   headers = lib.slist_append(headers, "User-Agent: Mozilla/3.0 (compatible; Indy Library)");
   std::unique_ptr<curl_slist, ListDeleter> headerList(headers, ListDeleter{api});
-  if (!headers) throw EIdSocketError("M\xE9moire insuffisante");
+  if (!headers) throw EIdSocketError(rtl::OutOfMemoryText());
 
   Exchange x;
   char error[CURL_ERROR_SIZE] = {};

@@ -52,8 +52,4 @@ std::string PathToAnsi(std::string_view nativePath) {
   return ToAnsi(QString::fromUtf8(nativePath.data(), static_cast<qsizetype>(nativePath.size())));
 }
 
-std::string AnsiToPath(std::string_view ansi) {
-  return FromAnsi(ansi).toUtf8().toStdString();
-}
-
 }  // namespace rtl

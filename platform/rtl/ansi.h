@@ -20,7 +20,4 @@ std::string ToAnsi(const QString& text);
 // for messages that name a file.
 std::string PathToAnsi(std::string_view nativePath);
 
-// A Windows-1252 text as a native path (UTF-8 bytes).
-std::string AnsiToPath(std::string_view ansi);
-
 }  // namespace rtl

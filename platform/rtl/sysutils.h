@@ -1,4 +1,5 @@
-// The platform's error classes, with the French texts the program shows.
+// The platform's error classes with the French texts the program shows, and
+// the few text helpers that every layer uses.
 #pragma once
 
 #include <stdexcept>
@@ -52,13 +53,23 @@ class EConvertError : public Exception {
 
 // The text of the date-encoding error.
 std::string DateEncodeErrorText();
+// The text of a lack of memory.
+std::string OutOfMemoryText();
+
+// Inside a catch block: the text of the error being handled, as the program
+// shows it. A platform error gives its message, a lack of memory
+// OutOfMemoryText, any other standard error its own text (in the system's
+// encoding), anything else "Erreur inattendue".
+std::string CurrentExceptionText();
 
 // Whether two texts are equal when the case of their ASCII letters is
 // ignored (other bytes compare as they stand).
 bool SameText(std::string_view a, std::string_view b);
 
-// The text with its ASCII capitals made small.
-std::string LowerCaseAscii(std::string_view text);
+// A text as a 32-bit integer: decimal digits with an optional "+" or "-", or
+// hexadecimal digits after a leading "$", "0x" or "0X" (up to 32 bits, taken
+// as two's complement). Nothing else may stand in the text, blanks included.
+bool TryStrToInt(std::string_view text, int& value);
 
 // The standard error box's text: the message, with a full stop added when
 // its last character sorts after ".".

@@ -101,6 +101,10 @@ class TitreVide : public QObject {
 
 IDialogs& Dialogs() { return g_dialogs ? *g_dialogs : DefaultDialogs(); }
 
+MsgResult ShowMessageBox(std::string title, std::string text, MsgIcon icon, MsgButtons buttons) {
+  return Dialogs().Message(MessageRequest{std::move(title), std::move(text), icon, buttons});
+}
+
 void SetDialogs(IDialogs* dialogs) { g_dialogs = dialogs; }
 
 std::vector<std::string> FilterPatterns(const std::string& patterns) {

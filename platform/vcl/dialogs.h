@@ -39,6 +39,8 @@ class IDialogs {
 
 // The seam in use; never null.
 IDialogs& Dialogs();
+// Shows one message box through the seam.
+MsgResult ShowMessageBox(std::string title, std::string text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
 // Installs a seam (not owned); nullptr restores the Qt dialogs.
 void SetDialogs(IDialogs* dialogs);
 

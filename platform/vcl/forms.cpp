@@ -6,9 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <exception>
 
-#include "platform/rtl/ansi.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vcl {
@@ -22,12 +20,7 @@ constexpr int kDureeMaxMessagesMs = 250;
 TApplication* Application = &g_application;
 
 void TApplication::ShowException(const std::string& message) {
-  MessageRequest r;
-  r.title = Title;
-  r.text = rtl::ErrorBoxText(message);
-  r.icon = MsgIcon::Error;
-  r.buttons = MsgButtons::Ok;
-  Dialogs().Message(r);
+  ShowMessageBox(Title, rtl::ErrorBoxText(message), MsgIcon::Error);
 }
 
 void TApplication::Run(const std::function<void()>& handler) {
@@ -51,19 +44,7 @@ void TApplication::RunGuarded(const std::function<void()>& handler) {
   }
 }
 
-void TApplication::ShowCurrentException() {
-  try {
-    throw;
-  } catch (const rtl::Exception& e) {
-    ShowException(e.Message());
-  } catch (const std::bad_alloc&) {
-    ShowException("M\xE9moire insuffisante");
-  } catch (const std::exception& e) {
-    ShowException(rtl::ToAnsi(QString::fromLocal8Bit(e.what())));
-  } catch (...) {
-    ShowException("Erreur inattendue");
-  }
-}
+void TApplication::ShowCurrentException() { ShowException(rtl::CurrentExceptionText()); }
 
 void TApplication::ProcessMessages() {
   if (!QCoreApplication::instance()) return;
@@ -105,12 +86,7 @@ int TApplication::Exec() {
 
 MsgResult TApplication::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                    MsgIcon icon) {
-  MessageRequest r;
-  r.title = title;
-  r.text = text;
-  r.icon = icon;
-  r.buttons = buttons;
-  return Dialogs().Message(r);
+  return ShowMessageBox(title, text, icon, buttons);
 }
 
 void CentreOnScreen(QWidget* window, const QSize& outer) {
@@ -129,13 +105,66 @@ void CentreOnScreen(QWidget* window, const QSize& outer) {
   }
 }
 
+void TFormFrame::Shown() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  Adjust();
+}
+
+// The widget's own frame geometry keeps the frame's size of its last move or
+// resize; the window's asks the platform.
+int TFormFrame::OuterWidth() const {
+  if (const QWindow* w = window_->windowHandle()) return w->frameGeometry().width();
+  return window_->frameGeometry().width();
+}
+
+void TFormFrame::NativeEvent(const QByteArray& eventType, void* message) {
+  // On X11 the desktop tells the size of the frame it drew around the window
+  // by a property of the window (_NET_FRAME_EXTENTS); Qt reads it anew but
+  // sends no event, not even when a maximise or a restore changes the frame
+  // after the new size has come. Any property change of the window is
+  // followed, once Qt has handled it, by a look at the outer size.
+  constexpr unsigned char kXcbPropertyNotify = 28;
+  if (message && eventType == "xcb_generic_event_t" &&
+      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify && !followPending_) {
+    followPending_ = true;
+    QMetaObject::invokeMethod(window_, [this] { FollowFrame(); }, Qt::QueuedConnection);
+  }
+}
+
+// The frame has changed: the first framing gives the window its declared
+// outer size, and the window hears of it.
+void TFormFrame::FollowFrame() {
+  followPending_ = false;
+  Adjust();
+  if (frameChanged_) frameChanged_();
+}
+
+void TFormFrame::Adjust() {
+  if (adjusted_ || !shownOnce_ || !window_->isVisible()) return;
+  if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+    adjusted_ = true;
+    return;
+  }
+  if (given_.isValid() && window_->size() != given_) {
+    // Resized by the user (or the desktop) since: that size holds.
+    adjusted_ = true;
+    return;
+  }
+  const QMargins m = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+  const int fw = m.left() + m.right();
+  const int fh = m.top() + m.bottom();
+  const bool framed = fw > 0 || fh > 0;
+  // Unframed so far and already placed: nothing new until a frame comes.
+  if (!framed && given_.isValid()) return;
+  given_ = QSize(outer_.width() - fw, outer_.height() - fh);
+  if (framed) adjusted_ = true;
+  if (window_->size() != given_) window_->resize(given_);
+  CentreOnScreen(window_, outer_);
+}
+
 void ShowInformation(const std::string& text) {
-  MessageRequest r;
-  r.title = "Information";
-  r.text = text;
-  r.icon = MsgIcon::Information;
-  r.buttons = MsgButtons::Ok;
-  Dialogs().Message(r);
+  ShowMessageBox("Information", text, MsgIcon::Information);
 }
 
 }  // namespace vcl

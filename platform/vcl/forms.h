@@ -2,12 +2,13 @@
 // termination.
 #pragma once
 
+#include <QSize>
 #include <functional>
 #include <string>
 
 #include "platform/vcl/dialogs.h"
 
-class QSize;
+class QByteArray;
 class QWidget;
 
 namespace vcl {
@@ -43,8 +44,6 @@ class TApplication {
   void Terminate();
   bool Terminated() const { return terminated_; }
   void ResetTerminated() { terminated_ = false; }
-  // Number of handlers running (nested ones included).
-  int HandlerDepth() const { return depth_; }
 
   // Application.MessageBox: a modal box with the given text, title and buttons.
   MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
@@ -64,6 +63,42 @@ extern TApplication* Application;
 // Places a window, whose outer size (frame included) is `outer`, in the
 // middle of its screen's free area.
 void CentreOnScreen(QWidget* window, const QSize& outer);
+
+// A window's declared outer size, frame included, and its place in the
+// middle of the screen, which the desktop's frame around the window makes
+// known only once it is drawn. Both are given when the window is first
+// shown, and once more when the desktop has framed it, unless the user has
+// resized it meanwhile; after that the user's size and place hold, framed or
+// not. The window passes its events on, each after its base class has
+// handled it (NativeEvent before), and hears of every later change of the
+// frame through `frameChanged`.
+class TFormFrame {
+ public:
+  TFormFrame(QWidget* window, QSize outer, std::function<void()> frameChanged)
+      : window_(window), outer_(outer), frameChanged_(std::move(frameChanged)) {}
+
+  // From the window's showEvent.
+  void Shown();
+  // From the window's moveEvent and resizeEvent.
+  void Adjust();
+  // From the window's nativeEvent.
+  void NativeEvent(const QByteArray& eventType, void* message);
+
+  // The outer width, frame included, as the desktop has it now.
+  int OuterWidth() const;
+
+ private:
+  void FollowFrame();
+
+  QWidget* window_;
+  QSize outer_;
+  std::function<void()> frameChanged_;
+  bool shownOnce_ = false;
+  bool adjusted_ = false;
+  bool followPending_ = false;
+  // The client size given at the first show (invalid before it).
+  QSize given_;
+};
 
 // The information dialog: caption "Information", information icon, one OK.
 void ShowInformation(const std::string& text);

@@ -2,13 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <climits>
-#include <cstdint>
-#include <initializer_list>
 #include <new>
 
-#include "platform/rtl/ansi.h"
-#include "platform/rtl/clock.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/textfile.h"
 
@@ -168,105 +163,6 @@ std::string_view Unquoted(std::string_view v) {
   return v;
 }
 
-// ---------------------------------------------------------------------------
-// Dates.
-
-const QLocale* g_dateLocale = nullptr;
-
-QLocale UserLocale() { return g_dateLocale ? *g_dateLocale : QLocale::system(); }
-
-bool FitsAnsi(const QString& s) { return rtl::FromAnsi(rtl::ToAnsi(s)) == s; }
-
-// Walks a Qt date pattern: `literal` gets each run of literal text (quotes
-// resolved, '' standing for one quote; every character but d, M and y is
-// literal), `field` each run of one of d, M and y with its length. Stops
-// with false as soon as either gives false.
-template <class Literal, class Field>
-bool ForEachPatternPart(const QString& pattern, Literal&& literal, Field&& field) {
-  QString text;  // literal text waiting
-  for (qsizetype i = 0; i < pattern.size();) {
-    const QChar ch = pattern[i];
-    if (ch == QLatin1Char('\'')) {
-      if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
-        text += ch;
-        i += 2;
-        continue;
-      }
-      for (++i; i < pattern.size(); ++i) {
-        if (pattern[i] == QLatin1Char('\'')) {
-          if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('\'')) {
-            text += pattern[i++];
-            continue;
-          }
-          ++i;
-          break;
-        }
-        text += pattern[i];
-      }
-      continue;
-    }
-    if (ch == QLatin1Char('d') || ch == QLatin1Char('M') || ch == QLatin1Char('y')) {
-      qsizetype j = i;
-      while (j < pattern.size() && pattern[j] == ch) ++j;
-      if (!literal(text)) return false;
-      text.clear();
-      if (!field(ch, j - i)) return false;
-      i = j;
-      continue;
-    }
-    text += ch;
-    ++i;
-  }
-  return literal(text);
-}
-
-// The Qt pattern with every year widened to four digits and every literal
-// character that Windows-1252 can't hold dropped.
-QString CleanPattern(const QString& pattern) {
-  QString out;
-  ForEachPatternPart(
-      pattern,
-      [&out](const QString& text) {
-        QString kept;
-        for (const QChar ch : text)
-          if (FitsAnsi(QString(ch))) kept += ch;
-        if (kept.isEmpty()) return true;
-        kept.replace(QLatin1Char('\''), QLatin1String("''"));
-        out += QLatin1Char('\'') + kept + QLatin1Char('\'');
-        return true;
-      },
-      [&out](QChar ch, qsizetype count) {
-        out += ch == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(count, ch);
-        return true;
-      });
-  return out;
-}
-
-// A locale and a pattern whose texts a Windows-1252 file holds and that read
-// back as the same dates.
-bool RoundTrips(const QLocale& locale, const QString& pattern) {
-  for (const QDate d : {QDate(2026, 12, 14), QDate(2001, 2, 3), QDate(1999, 10, 31), QDate(2000, 1, 1),
-                        QDate(2099, 5, 28)}) {
-    const QString s = locale.toString(d, pattern);
-    if (s.isEmpty() || !FitsAnsi(s) || locale.toDate(s, pattern) != d) return false;
-  }
-  return true;
-}
-
-struct DateFormat {
-  QLocale locale;
-  QString pattern;
-};
-
-DateFormat CurrentDateFormat() {
-  const QLocale user = UserLocale();
-  const QString pattern = CleanPattern(user.dateFormat(QLocale::ShortFormat));
-  // The user's own month names where it has them; Latin digits always.
-  for (const QLocale& l : {user, QLocale::c()})
-    if (RoundTrips(l, pattern)) return {l, pattern};
-  return {QLocale::c(), QStringLiteral("dd/MM/yyyy")};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -286,7 +182,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int def) const {
   int v = 0;
-  return TryStrToInt(ReadString(section, ident, std::string()), v) ? v : def;
+  return rtl::TryStrToInt(ReadString(section, ident, std::string()), v) ? v : def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool def) const {
@@ -296,7 +192,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 rtl::TDateTime TIniFile::ReadDate(std::string_view section, std::string_view ident, rtl::TDateTime def) const {
   try {
     rtl::TDateTime v = def;
-    return TryStrToDate(ReadString(section, ident, std::string()), v) ? v : def;
+    return rtl::TryStrToDate(ReadString(section, ident, std::string()), v) ? v : def;
   } catch (...) {
     return def;
   }
@@ -338,126 +234,11 @@ void TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
 void TIniFile::WriteDate(std::string_view section, std::string_view ident, rtl::TDateTime value) {
   std::string text;
   try {
-    text = DateToStr(value);
+    text = rtl::DateToStr(value);
   } catch (...) {
     throw rtl::EIniFileException(fileName_);
   }
   WriteString(section, ident, text);
 }
-
-bool TryStrToInt(std::string_view text, int& value) {
-  auto hexDigit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string_view hex;
-  if (!text.empty() && text[0] == '$')
-    hex = text.substr(1);
-  else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    hex = text.substr(2);
-  else {
-    size_t i = 0;
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-      negative = text[0] == '-';
-      i = 1;
-    }
-    if (i == text.size()) return false;
-    long long n = 0;
-    for (; i < text.size(); ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      n = n * 10 + (text[i] - '0');
-      if (n > 2147483648LL) return false;
-    }
-    if (negative) n = -n;
-    if (n > INT_MAX) return false;
-    value = static_cast<int>(n);
-    return true;
-  }
-  if (hex.empty()) return false;
-  std::uint64_t n = 0;
-  for (const char c : hex) {
-    const int d = hexDigit(c);
-    if (d < 0) return false;
-    n = n * 16 + static_cast<unsigned>(d);
-    if (n > 0xFFFFFFFFull) return false;
-  }
-  value = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(n)));
-  return true;
-}
-
-QString ShortDateFormat() { return CurrentDateFormat().pattern; }
-
-std::string DateToStr(rtl::TDateTime value) {
-  const DateFormat f = CurrentDateFormat();
-  return rtl::ToAnsi(f.locale.toString(rtl::DateTimeToDate(value), f.pattern));
-}
-
-namespace {
-
-// A year of one or two digits, as typed by hand, is taken in the hundred
-// years that begin 50 years before the current year (in 2026: 76 is 1976,
-// 75 is 2075, 26 is 2026).
-int WindowedYear(int twoDigits) {
-  const int base = rtl::Today().year() - 50;
-  int year = base / 100 * 100 + twoDigits;
-  if (year < base) year += 100;
-  return year;
-}
-
-// Reads a date in a numeric short date format (days, months and years in
-// digits, in the pattern's order, with its separators), leniently as to the
-// number of digits: one or two for the day and the month, one, two or four
-// for the year. False for a pattern with names of months or days.
-bool ReadNumericDate(std::string_view text, const QString& pattern, QDate& date) {
-  int day = -1, month = -1, year = -1;
-  size_t pos = 0;
-  const bool read = ForEachPatternPart(
-      pattern,
-      [&](const QString& lit) {
-        const std::string bytes = rtl::ToAnsi(lit);
-        if (text.substr(pos, bytes.size()) != bytes) return false;
-        pos += bytes.size();
-        return true;
-      },
-      [&](QChar ch, qsizetype count) {
-        if (ch != QLatin1Char('y') && count > 2) return false;  // a name, not a number
-        size_t digits = 0;
-        int n = 0;
-        while (pos < text.size() && digits < 4 && text[pos] >= '0' && text[pos] <= '9') {
-          n = n * 10 + (text[pos++] - '0');
-          ++digits;
-        }
-        if (ch == QLatin1Char('y')) {
-          if (year >= 0 || (digits != 1 && digits != 2 && digits != 4)) return false;
-          year = digits == 4 ? n : WindowedYear(n);
-          return true;
-        }
-        if (digits < 1 || digits > 2) return false;
-        int& value = ch == QLatin1Char('d') ? day : month;
-        if (value >= 0) return false;
-        value = n;
-        return true;
-      });
-  if (!read || pos != text.size() || day < 0 || month < 0 || year < 0) return false;
-  date = QDate(year, month, day);
-  return date.isValid();
-}
-
-}  // namespace
-
-bool TryStrToDate(std::string_view text, rtl::TDateTime& value) {
-  if (text.empty()) return false;
-  const DateFormat f = CurrentDateFormat();
-  QDate d;
-  if (!ReadNumericDate(text, f.pattern, d)) d = f.locale.toDate(rtl::FromAnsi(text), f.pattern);
-  if (!d.isValid()) return false;
-  value = rtl::DateToDateTime(d);
-  return true;
-}
-
-void SetDateLocale(const QLocale* locale) { g_dateLocale = locale; }
 
 }  // namespace vcl

@@ -1,13 +1,10 @@
-// Settings files in the text format of the Windows profile functions, and the
-// user's short date format in which such files keep dates.
+// Settings files in the text format of the Windows profile functions.
 #pragma once
 
-#include <QDate>
-#include <QLocale>
-#include <QString>
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/dateformat.h"
 #include "platform/rtl/datetime.h"
 
 namespace vcl {
@@ -35,12 +32,12 @@ class TIniFile {
   // the file can't be read. Reads never fail. Blanks around the value don't count, and a value
   // in double quotes loses them.
   std::string ReadString(std::string_view section, std::string_view ident, const std::string& def) const;
-  // The value as an integer (see TryStrToInt), or `def` when it is missing,
+  // The value as an integer (see rtl::TryStrToInt), or `def` when it is missing,
   // empty or not an integer.
   int ReadInteger(std::string_view section, std::string_view ident, int def) const;
   // ReadInteger with `def` as 0 or 1, then any value other than 0 is true.
   bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
-  // The value as a date in the short date format (see TryStrToDate), or `def`
+  // The value as a date in the short date format (see rtl::TryStrToDate), or `def`
   // when it is missing, empty or not a date in that format.
   rtl::TDateTime ReadDate(std::string_view section, std::string_view ident, rtl::TDateTime def) const;
 
@@ -57,29 +54,5 @@ class TIniFile {
  private:
   std::string fileName_;
 };
-
-// A text as a 32-bit integer: decimal digits with an optional "+" or "-", or
-// hexadecimal digits after a leading "$", "0x" or "0X" (up to 32 bits, taken
-// as two's complement). Nothing else may stand in the text, blanks included.
-bool TryStrToInt(std::string_view text, int& value);
-
-// The user's short date format, as a Qt date pattern: the order of day, month
-// and year and the separators of the locale in use, always with a four-digit
-// year (a two-digit year would read back a century off), and without the
-// characters that a Windows-1252 text can't hold.
-QString ShortDateFormat();
-// Today's date, or any date, as text in the short date format (Windows-1252,
-// Latin digits).
-std::string DateToStr(rtl::TDateTime value);
-// Reads a text written in the short date format; the whole text must be one
-// valid date. In a format of digits, days and months may have one or two
-// digits and years four, or one or two: such a year is taken in the hundred
-// years that begin 50 years before the current year (in 2026: "75" is 2075,
-// "76" is 1976). False, `value` unchanged, for anything else.
-bool TryStrToDate(std::string_view text, rtl::TDateTime& value);
-
-// The locale whose date format is used: the system's unless one is set
-// (nullptr: back to the system's). The object is not owned.
-void SetDateLocale(const QLocale* locale);
 
 }  // namespace vcl

@@ -283,13 +283,13 @@ TEST_F(AboutTest, MemoButtonPictureAndPanelAsDeclared) {
   EXPECT_LE(QImage::fromData(bytes).colorCount(), 16);
 
   // The panel: hidden, above every other control, with its frame.
-  TPanel* p = about->Panel1;
+  vcl::TPanel* p = about->Panel1;
   EXPECT_FALSE(p->isVisibleTo(about.get()));
   EXPECT_EQ(about->children().last(), p);
   // The memo lies where the layout puts it: right under the button.
   EXPECT_EQ(about->children().indexOf(m) + 1, about->children().indexOf(b));
-  EXPECT_EQ(p->bevelInner(), TPanel::bvLowered);
-  EXPECT_EQ(p->bevelOuter(), TPanel::bvRaised);
+  EXPECT_EQ(p->bevelInner(), vcl::TPanel::bvLowered);
+  EXPECT_EQ(p->bevelOuter(), vcl::TPanel::bvRaised);
   EXPECT_EQ(p->bevelWidth(), 3);
   EXPECT_TRUE(p->borderSingle());
   EXPECT_EQ(p->FrameWidth(), 8);

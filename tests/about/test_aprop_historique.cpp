@@ -128,7 +128,7 @@ class HistoryTest : public ::testing::Test {
     std::vector<bool> white;
     bool eventFilter(QObject* o, QEvent* e) override {
       if (e->type() == QEvent::Paint) {
-        const QImage& pic = static_cast<TPaintBox*>(o)->Picture();
+        const QImage& pic = static_cast<vcl::TPaintBox*>(o)->Picture();
         if (!pic.isNull()) white.push_back(AllWhite(pic));
       }
       return false;

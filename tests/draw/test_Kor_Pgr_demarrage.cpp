@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QLocale>
-
 #include "Kor_dec.h"
 #include "platform/vcl/inifiles.h"
+#include "support/date_locale.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -17,14 +16,12 @@ constexpr off_t k40GB = off_t{40} << 30;
 class DamagedFilesTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    vcl::SetDateLocale(&french_);
     savedSite_ = SiteMaj;
     SiteMaj.clear();  // no update site: no request
   }
   void TearDown() override {
     MainWindowTest::TearDown();
     SiteMaj = savedSite_;
-    vcl::SetDateLocale(nullptr);
   }
   // `bytes`, then NUL bytes up to `size`, without using disk space.
   void WriteSparse(const std::string& name, const std::string& bytes, off_t size) {
@@ -44,7 +41,7 @@ class DamagedFilesTest : public MainWindowTest {
   }
 
  private:
-  QLocale french_{QLocale::French, QLocale::France};
+  DateLocale french_{"fr_FR"};
   std::string savedSite_;
 };
 

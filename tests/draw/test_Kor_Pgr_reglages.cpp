@@ -2,10 +2,9 @@
 // jour" and its 30 days) and the option command.
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include "Kor_dec.h"
 #include "platform/vcl/inifiles.h"
+#include "support/date_locale.h"
 #include "support/local_http_server.h"
 #include "support/main_window_fixture.h"
 #include "support/read_only_folder.h"
@@ -18,7 +17,6 @@ const char kIndex[] = "/arbitrage/index.html";
 class SettingsTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    vcl::SetDateLocale(&french_);
     savedSite_ = SiteMaj;
     SiteMaj = server.Base();
     server.On(kIndex, LocalHttpServer::Status(404, "Not Found"));
@@ -27,7 +25,6 @@ class SettingsTest : public MainWindowTest {
   void TearDown() override {
     MainWindowTest::TearDown();
     SiteMaj = savedSite_;
-    vcl::SetDateLocale(nullptr);
   }
   std::string Ini() const { return dir.Read("Korvane.ini"); }
   bool Checked() const { return window->Nepasvrifierlamisejour1->isChecked(); }
@@ -38,7 +35,7 @@ class SettingsTest : public MainWindowTest {
   LocalHttpServer server;
 
  private:
-  QLocale french_{QLocale::French, QLocale::France};
+  DateLocale french_{"fr_FR"};
   std::string savedSite_;
 };
 

@@ -23,15 +23,7 @@ class ResultsFileTest : public MainWindowTest {
     Grid()->SetCell(1, r, b);
     Grid()->SetCell(2, r, c);
   }
-  std::vector<std::vector<std::string>> Rows() const {
-    std::vector<std::vector<std::string>> out;
-    for (int r = 1; r < Grid()->RowCount(); ++r)
-      out.push_back({Grid()->Cells(0, r), Grid()->Cells(1, r), Grid()->Cells(2, r)});
-    return out;
-  }
 };
-
-using RowList = std::vector<std::vector<std::string>>;
 
 TEST_F(ResultsFileTest, OddDrawWritesEveryHomeRowAndReadsBackZeroForNoVisitor) {
   Grid()->setRowCount(3);

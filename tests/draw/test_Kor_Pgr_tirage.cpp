@@ -20,8 +20,6 @@ namespace {
 
 enum class Variante { AvecRepechages, SansRepechage };
 
-using RowList = std::vector<std::vector<std::string>>;
-
 class DrawTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -48,12 +46,6 @@ class DrawTest : public MainWindowTest {
   // The menu command, as the user chooses it.
   void Tirer(Variante v) { Item(v)->trigger(); }
 
-  RowList Rows() const {
-    RowList out;
-    for (int r = 1; r < Grid()->RowCount(); ++r)
-      out.push_back({Grid()->Cells(0, r), Grid()->Cells(1, r), Grid()->Cells(2, r)});
-    return out;
-  }
   // The placed names in the order of their picks: row by row, home team then
   // visiting team.
   std::vector<std::string> Places() const {

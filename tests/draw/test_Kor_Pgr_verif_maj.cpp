@@ -1,8 +1,7 @@
-// The new-version check: the HTTP client's exact request, VerifPage, and the
-// start-up check against an update site on 127.0.0.1.
+// The new-version check: VerifPage, and the start-up check against an update
+// site on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "Kor_dec.h"
@@ -16,11 +15,6 @@ using Reply = LocalHttpServer::Reply;
 
 const char kIndex[] = "/arbitrage/index.html";
 const char kVersion[] = "/arbitrage/Korvane_2.22.02.html";
-
-std::string Request(const std::string& path, const std::string& hostPort) {
-  return "GET " + path + " HTTP/1.1\r\nHost: " + hostPort +
-         "\r\nAccept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n";
-}
 
 std::string Message(const std::string& index) {
   return "Il \xE9xiste une nouvelle version d'Selvo_Dar\n\n    qui peut \xEAtre t\xE9l\xE9" "charg\xE9" "e sur :\n\n" +
@@ -70,85 +64,6 @@ class UpdateTest : public MainWindowTest {
  private:
   std::string savedSite_;
 };
-
-TEST(IdHTTP, NewClientsWaitFiveSeconds) { EXPECT_EQ(indy::TIdHTTP().Timeout, 5000); }
-
-TEST(IdHTTP, SendsExactlyTheRequestAndNoProxy) {
-  LocalHttpServer server;
-  server.On(kIndex, LocalHttpServer::Status(200, "OK", "", "page"));
-  // A proxy in the environment is not used.
-  const std::string proxy = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort());
-  setenv("http_proxy", proxy.c_str(), 1);
-  setenv("HTTP_PROXY", proxy.c_str(), 1);
-  indy::TIdHTTP http;
-  const std::string body = http.Get(server.Base() + kIndex);
-  unsetenv("http_proxy");
-  unsetenv("HTTP_PROXY");
-  EXPECT_EQ(body, "page");
-  EXPECT_EQ(http.ResponseCode(), 200);
-  EXPECT_EQ(server.Requests(), std::vector<std::string>{Request(kIndex, server.HostPort())});
-}
-
-TEST(IdHTTP, RefusedRepliesRaiseWithTheirStatus) {
-  LocalHttpServer server;
-  server.On("/a", LocalHttpServer::Status(404, "Not Found"));
-  server.On("/b", Redirect(302));
-  server.On("/c", LocalHttpServer::Status(200, "OK", "Location: /ailleurs\r\n"));
-  for (const char* path : {"/a", "/b", "/c"}) {
-    indy::TIdHTTP http;
-    EXPECT_THROW(http.Get(server.Base() + path), indy::EIdHTTPProtocolException) << path;
-    EXPECT_TRUE(http.ReplyReceived()) << path;
-  }
-  EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/a", "/b", "/c"})) << "redirects are not followed";
-}
-
-TEST(IdHTTP, AddressWithoutPlainHttpHostSendsNothing) {
-  LocalHttpServer server;
-  const std::string hostPort = server.HostPort();
-  const int loads = indy::HttpLibraryLoads();
-  for (const std::string& url :
-       {std::string(kIndex), std::string(), "https://" + hostPort + kIndex, "ftp://" + hostPort + kIndex,
-        "http://user:mot@" + hostPort + kIndex, "http://:mot@" + hostPort + kIndex, std::string("http:///x"),
-        std::string("http://"), std::string("http:/") + hostPort + kIndex, "//" + hostPort + kIndex}) {
-    indy::TIdHTTP http;
-    EXPECT_THROW(http.Get(url), indy::EIdSocketError) << url;
-    EXPECT_FALSE(http.ReplyReceived()) << url;
-    EXPECT_EQ(http.ResponseCode(), -1) << url;
-  }
-  EXPECT_TRUE(server.Requests().empty());
-  // Such an address is refused before the HTTP library is even opened.
-  EXPECT_EQ(indy::HttpLibraryLoads(), loads);
-}
-
-TEST(IdHTTP, SchemeIsCaseBlind) {
-  LocalHttpServer server;
-  server.On(kIndex, Ok());
-  indy::TIdHTTP http;
-  http.Get("HTTP://" + server.HostPort() + kIndex);
-  EXPECT_EQ(http.ResponseCode(), 200);
-}
-
-// A missing HTTP library makes every request fail quietly, as an
-// unreachable site does; a library found later serves again.
-TEST(IdHTTP, MissingLibraryFailsTheRequestWithoutSendingIt) {
-  LocalHttpServer server;
-  server.On(kIndex, Ok());
-  // A library that is not there, and one that is no HTTP library.
-  for (const char* name : {"libcurl-absente.so.4", "libz.so.1"}) {
-    indy::SetHttpLibrary(name);
-    for (int i = 0; i < 2; ++i) {
-      indy::TIdHTTP http;
-      EXPECT_THROW(http.Get(server.Base() + kIndex), indy::EIdSocketError) << name;
-      EXPECT_FALSE(http.ReplyReceived()) << name;
-      EXPECT_EQ(http.ResponseCode(), -1) << name;
-    }
-  }
-  EXPECT_TRUE(server.Requests().empty());
-  indy::SetHttpLibrary("libcurl.so.4");
-  indy::TIdHTTP http;
-  EXPECT_EQ(http.Get(server.Base() + kIndex), "<html></html>");
-  EXPECT_EQ(server.Paths(), std::vector<std::string>{kIndex});
-}
 
 // ---------------------------------------------------------------------------
 // VerifPage: true only for 200 without "Location"; tells whether the server
@@ -222,8 +137,8 @@ TEST_P(StartUpCheckTest, AnnouncesANewVersionOnlyWhenItShould) {
   server.On(kVersion, c.version);
   Start();
 
-  std::vector<std::string> expected{Request(kIndex, server.HostPort())};
-  if (c.versionAsked) expected.push_back(Request(kVersion, server.HostPort()));
+  std::vector<std::string> expected{IdHttpGet(kIndex, server.HostPort())};
+  if (c.versionAsked) expected.push_back(IdHttpGet(kVersion, server.HostPort()));
   EXPECT_EQ(server.Requests(), expected);
 
   const auto infos = Informations();

@@ -202,3 +202,10 @@ class LocalHttpServer {
   std::map<std::string, Reply> replies_;
   std::vector<std::string> requests_;
 };
+
+// The exact bytes of the GET request that the HTTP client (indy::TIdHTTP)
+// sends for a path to a host ("127.0.0.1:<port>").
+inline std::string IdHttpGet(const std::string& path, const std::string& hostPort) {
+  return "GET " + path + " HTTP/1.1\r\nHost: " + hostPort +
+         "\r\nAccept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n";
+}

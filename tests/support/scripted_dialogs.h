@@ -18,7 +18,8 @@ class ScriptedDialogs : public vcl::IDialogs {
   std::vector<vcl::OpenFileRequest> openRequests;
   // Answers of the next message boxes (default: the first button).
   std::deque<vcl::MsgResult> answers;
-  // Answers of the next open dialogs: a path, or nullopt-like empty for cancel.
+  // Answers of the next open dialogs: {true, path} for a chosen file,
+  // {false, ""} for a cancel (also the answer once the list is used up).
   std::deque<std::pair<bool, std::string>> openAnswers;
   // Called when a message box is shown, before it answers.
   std::function<void(const vcl::MessageRequest&)> onMessage;

@@ -130,14 +130,6 @@ TEST(StringList, FailedWriteKeepsTheFormerFileWhole) {
   EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files).size(), 1) << "temporary file removed";
 }
 
-TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"abc", "abc."}, {"abc.", "abc."}, {"abc!", "abc!"}, {"abc)", "abc)"},
-      {"abc/", "abc/."}, {"", ""}, {"caf\xE9", "caf\xE9."}, {"(12)", "(12)"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(rtl::ErrorBoxText(in), out) << in;
-}
-
 TEST(StringList, SavingKeepsPermissionsAndWritesThroughALink) {
   TempDir dir;
   dir.Write("vrai.QMX", "ancien\r\n");

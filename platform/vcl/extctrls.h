@@ -1,9 +1,11 @@
-// Two small controls of the about window: a panel with a border and bevels,
+// Two small controls that layouts place: a panel with a border and bevels,
 // and a paint box that shows the pictures copied onto it.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
+
+namespace vcl {
 
 // A panel: filled with the button-face colour, framed by an optional single
 // (sunken, two-pixel) border, then an outer and an inner bevel. Children
@@ -78,3 +80,5 @@ class TPaintBox : public QWidget {
   QImage picture_;
   int copies_ = 0;
 };
+
+}  // namespace vcl

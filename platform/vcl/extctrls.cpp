@@ -1,7 +1,8 @@
-#include "controls.h"
+#include "platform/vcl/extctrls.h"
 
 #include <QPainter>
 
+namespace vcl {
 namespace {
 
 // One ring of a 3D frame: top and left lines in one colour, bottom and right
@@ -104,3 +105,5 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, picture_);
 }
+
+}  // namespace vcl
