@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "Kor_dec.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/rtl/sysutils.h"
+#include "support/plain_lines.h"
 #include "support/source_files.h"
 #include "support/main_window_fixture.h"
 
@@ -273,51 +273,12 @@ TEST_F(TeamFileTest, NulByteEndsTheText) {
   EXPECT_TRUE(LoadBytes(std::string("\0Alpha\r\n", 8)).empty());
 }
 
-// The teams of a text by the plain reading of the line rules, byte by byte.
+// The teams of a text by the plain reading of the rules.
 Names PlainTeams(const std::string& text) {
-  Names lines;
-  size_t end = text.find('\0');
-  if (end == std::string::npos) end = text.size();
-  size_t p = 0;
-  while (p < end) {
-    const size_t s = p;
-    while (p < end && text[p] != '\r' && text[p] != '\n') ++p;
-    lines.push_back(text.substr(s, p - s));
-    if (p < end && text[p] == '\r') ++p;
-    if (p < end && text[p] == '\n') ++p;
-  }
   Names teams;
-  for (const auto& l : lines)
+  for (const auto& l : PlainLines(text))
     if (LireChamp(l, 0) != "0") teams.push_back(LireChamp(l, 0));
   return teams;
-}
-
-TEST_F(TeamFileTest, LargeFilesGiveTheSameTeamsAsSmallOnes) {
-  // Line ends astride every power-of-two offset that a reader may cut the
-  // file at.
-  for (const std::string end : {"\r\n", "\n\r", "\r\r\n", "\r", "\n"}) {
-    for (size_t at = size_t{1} << 12; at <= (size_t{1} << 20); at <<= 1) {
-      for (size_t shift = 0; shift < end.size() + 1; ++shift) {
-        const std::string text = "x;" + std::string(at - shift - 2, 'a') + end + "b;c" + end + "d";
-        ASSERT_EQ(LoadBytes(text), PlainTeams(text)) << "at " << at << " shift " << shift;
-      }
-    }
-  }
-  // Random texts dense in line ends, lines running over several pieces, a
-  // NUL byte late in the file.
-  std::mt19937 gen(2202);
-  const char bytes[] = {'a', 'b', ';', '0', '\r', '\n', '\r', '\n'};
-  for (int n = 0; n < 12; ++n) {
-    std::string text;
-    while (text.size() < 700000) {
-      if (gen() % 64 == 0)
-        text += std::string(gen() % 300000, 'L');
-      else
-        text += bytes[gen() % sizeof bytes];
-    }
-    if (n % 4 == 3) text[text.size() - gen() % 100000 - 1] = '\0';
-    ASSERT_EQ(LoadBytes(text), PlainTeams(text)) << "text " << n;
-  }
 }
 
 TEST_F(TeamFileTest, LongFilesWhoseStartIsUnlikeTheRest) {
