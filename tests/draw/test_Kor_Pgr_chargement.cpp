@@ -12,7 +12,6 @@
 #include "Kor_dec.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/rtl/sysutils.h"
-#include "support/plain_lines.h"
 #include "support/source_files.h"
 #include "support/main_window_fixture.h"
 
@@ -271,33 +270,6 @@ TEST_F(TeamFileTest, BytesAreKeptAsTheyStand) {
 TEST_F(TeamFileTest, NulByteEndsTheText) {
   EXPECT_EQ(LoadBytes(std::string("Alpha\r\nBe\0ta\r\nGamma\r\n", 20)), (Names{"Alpha", "Be"}));
   EXPECT_TRUE(LoadBytes(std::string("\0Alpha\r\n", 8)).empty());
-}
-
-// The teams of a text by the plain reading of the rules.
-Names PlainTeams(const std::string& text) {
-  Names teams;
-  for (const auto& l : PlainLines(text))
-    if (LireChamp(l, 0) != "0") teams.push_back(LireChamp(l, 0));
-  return teams;
-}
-
-TEST_F(TeamFileTest, LongFilesWhoseStartIsUnlikeTheRest) {
-  // Files long enough for the names' memory to be readied ahead of them,
-  // whose first block misleads the reservation made from it: short names
-  // then long ones (the list outgrows the room readied), and the reverse.
-  std::string shortFirst, longFirst;
-  for (int i = 0; i < 400000; ++i) {
-    const std::string name = i < 4000 ? "E" + std::to_string(i) : std::string(30, 'A' + i % 26) + std::to_string(i);
-    shortFirst += name + ";1;Ville\r\n";
-  }
-  for (int i = 0; i < 400000; ++i) {
-    const std::string name = i < 4000 ? std::string(200, 'L') + std::to_string(i) : "e" + std::to_string(i);
-    longFirst += name + ";" + std::string(20, 'x') + "\n";
-  }
-  ASSERT_GT(shortFirst.size(), size_t{8} << 20);
-  ASSERT_GT(longFirst.size(), size_t{8} << 20);
-  EXPECT_EQ(LoadBytes(shortFirst), PlainTeams(shortFirst));
-  EXPECT_EQ(LoadBytes(longFirst), PlainTeams(longFirst));
 }
 
 TEST_F(TeamFileTest, BadInputNeitherCrashesNorHangs) {

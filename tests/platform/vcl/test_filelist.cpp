@@ -117,15 +117,17 @@ TEST(FileList, LongFilesWhoseStartIsUnlikeTheRest) {
   // the room reserved from it: short items then long ones (the list
   // outgrows the room readied), and the reverse.
   std::string shortFirst, longFirst;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     const std::string name = i < 4000 ? "E" + std::to_string(i) : std::string(30, 'A' + i % 26) + std::to_string(i);
     shortFirst += name + ";1;Ville\r\n";
   }
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     const std::string name = i < 4000 ? std::string(200, 'L') + std::to_string(i) : "e" + std::to_string(i);
     longFirst += name + ";" + std::string(20, 'x') + "\n";
   }
-  const vcl::ReadAhead ahead{0, size_t{1} << 20};
+  ASSERT_GT(shortFirst.size(), size_t{8} << 20);
+  ASSERT_GT(longFirst.size(), size_t{8} << 20);
+  const vcl::ReadAhead ahead{size_t{8} << 20, size_t{8} << 20};
   ExpectPlain(shortFirst, "short first", ahead);
   ExpectPlain(longFirst, "long first", ahead);
 }
