@@ -3,7 +3,6 @@
 // the list's memory readied a little ahead of the lines that fill it.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,10 +25,8 @@ struct ReadAhead {
 // Fills `list` from the text file `nativePath`, read in blocks of whole
 // lines (ReadLineBlocks): `fill(block)` adds to the list what a block gives
 // and returns how many bytes that holds. Once the first block is in, room
-// is reserved in the list (its Reserve(items, bytes)) for the whole file:
-// as many items and bytes, for the file's size, as the first block gave for
-// its own. Only a hint, as the first block may not be like the rest of the
-// file; what is left over is given back when the list is shrunk. From
+// for the whole file is reserved in the list as that block tells it
+// (ReserveForWholeFile, with the items and bytes the block added). From
 // `readAhead.fromFileSize` bytes on, the room the list fills next (its
 // Spare(); a list without it is never readied) is readied ahead of it while
 // the file is read. Raises EFOpenError as ReadLineBlocks does; the list then
@@ -45,11 +42,7 @@ void ReadIntoList(const std::string& nativePath, List& list, Fill&& fill, ReadAh
     const size_t bytes = fill(block);
     if (first) {
       first = false;
-      if (block.size() != 0 && fileSize > block.size()) {
-        const double scale = static_cast<double>(fileSize) / static_cast<double>(block.size()) * 1.05;
-        const auto scaled = [&](size_t n) { return static_cast<size_t>(std::min(static_cast<double>(n) * scale, 1e15)); };
-        list.Reserve(scaled(static_cast<size_t>(list.Count()) - before), scaled(bytes));
-      }
+      ReserveForWholeFile(list, fileSize, block.size(), static_cast<size_t>(list.Count()) - before, bytes);
       if constexpr (kReadied)
         if (fileSize >= readAhead.fromFileSize) readier.emplace(readAhead.ahead);
     }

@@ -3,6 +3,8 @@
 // one writer that replaces a file's content.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,8 +32,8 @@ std::string ReadFileBytes(const std::string& nativePath);
 std::string ReadWholeFile(const std::string& nativePath);
 
 // Reads a file piece by piece and hands its text to `block` in blocks of
-// whole lines, cut as ForEachLine (linewalker.h) cuts them: no line and no
-// CR LF is ever split between two blocks, and a NUL byte ends the text. Only one piece of
+// whole lines, cut as ForEachLine cuts them: no line and no CR LF is ever
+// split between two blocks, and a NUL byte ends the text. Only one piece of
 // the file is held at a time, however large the file (a single line longer
 // than a piece is held whole, up to a quarter of the machine's memory: a
 // longer line raises EFOpenError). Raises EFOpenError when the file can't be
@@ -40,6 +42,20 @@ void ReadLineBlocks(const std::string& nativePath, const std::function<void(std:
 
 // The size of a file in bytes; 0 when it can't be told.
 uint64_t FileSize(const std::string& nativePath);
+
+// Room in `list` (anything with Reserve(lines, bytes)) for what a whole file
+// of `fileSize` bytes read by ReadLineBlocks will put in it, told from its
+// first block: `blockSize` bytes that gave `count` lines holding `bytes`
+// bytes. Only a hint, capped: the first block may not be like the rest of
+// the file, and what is left over is given back when the list is shrunk.
+template <class List>
+void ReserveForWholeFile(List& list, uint64_t fileSize, size_t blockSize, size_t count, size_t bytes) {
+  if (blockSize == 0 || fileSize <= blockSize) return;
+  const double part = static_cast<double>(fileSize) / static_cast<double>(blockSize) * 1.05;
+  const double cap = 1e15;
+  const auto scaled = [&](size_t n) { return static_cast<size_t>(std::min(static_cast<double>(n) * part, cap)); };
+  list.Reserve(scaled(count), scaled(bytes));
+}
 
 // Writes `bytes` as the whole new content of a file. Where the folder
 // allows it, the content goes to a temporary file beside the file that is
