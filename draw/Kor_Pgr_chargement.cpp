@@ -1,19 +1,17 @@
 // Loading the teams: the load command, the team file (";"-separated) and
 // the saved team-list page.
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Kor_Pgr.h"
 #include "Kor_dec.h"
-#include "platform/rtl/pages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/classes.h"
+#include "platform/vcl/filelist.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/linewalker.h"
 #include "platform/vcl/textfile.h"
 
 using vcl::Application;
@@ -49,52 +47,6 @@ std::string_view ExtensionDe(std::string_view nom) {
   return nom.substr(point);
 }
 
-// Field 0 of every line of a text, as LireChamp gives it but without the
-// "0" for an empty field; lines cut as every text file's (CR LF, a lone CR
-// or a lone LF ends a line; a NUL byte ends the text). The text is looked
-// at 64 bytes at a time: the first ";" of a line and its end are the lowest
-// bits of the window's marks, which are cleared as the line is read.
-template <class F>
-void PourChaqueChampZero(std::string_view texte, F&& champ) {
-  constexpr size_t kAucune = std::string_view::npos;
-  const char* const t = texte.data();
-  const size_t n = texte.size();
-  size_t debut = 0;            // of the line being read
-  size_t finChamp = kAucune;   // of its field 0, once its first ";" is seen
-  for (size_t base = 0; base < n; base += 64) {
-    // The marks of the bytes from `debut` on: a CR LF may run over the
-    // window's start.
-    if (debut >= base + 64) continue;
-    const vcl::detail::LineMasks r = vcl::detail::LineEndMasks<true>(t + base, t + n, ';');
-    const uint64_t garde = debut > base ? ~uint64_t{0} << (debut - base) : ~uint64_t{0};
-    uint64_t fins = r.ends & garde, points = r.marks & garde;
-    for (;;) {
-      if (finChamp == kAucune) {
-        // Field 0 ends at the first ";", or with its line; once it has
-        // ended, the line's other ";" count for nothing.
-        const uint64_t m = fins | points;
-        const uint64_t bas = m & (0 - m);
-        if (points & bas) {
-          finChamp = base + static_cast<size_t>(std::countr_zero(bas));
-          continue;
-        }
-      }
-      if (fins == 0) break;
-      const size_t q = base + static_cast<size_t>(std::countr_zero(fins));
-      champ(std::string_view(t + debut, (finChamp == kAucune ? q : finChamp) - debut));
-      finChamp = kAucune;
-      if (t[q] == '\0') return;
-      debut = q + 1;
-      if (t[q] == '\r' && debut < n && t[debut] == '\n') ++debut;
-      if (debut >= base + 64) break;
-      const uint64_t reste = ~uint64_t{0} << (debut - base);
-      fins &= reste;
-      points &= reste;
-    }
-  }
-  if (debut < n) champ(std::string_view(t + debut, (finChamp == kAucune ? n : finChamp) - debut));
-}
-
 // From this size on, a team file's names have their memory readied ahead of
 // them, this far ahead.
 constexpr size_t kFichierLong = size_t{8} << 20;
@@ -125,27 +77,11 @@ void ChargeCSV(const std::string& FileName) {
   // The names are gathered apart, so that the team list changes only once
   // the whole file has been read.
   vcl::TStringList noms;
-  const uint64_t tailleFichier = vcl::FileSize(FileName);
-  // For a long file, the memory the names go to is readied a little ahead of
-  // them on a second thread, while this one reads.
-  std::optional<rtl::PageReadier> preparation;
-  bool premierBloc = true;
-  vcl::ReadLineBlocks(FileName, [&](std::string_view bloc) {
-    size_t octetsNoms = 0;
-    PourChaqueChampZero(bloc, [&](std::string_view nom) {
-      // An empty field 0, or "0", gives no team.
-      if (nom.empty() || nom == "0") return;
-      noms.Add(nom);
-      octetsNoms += nom.size();
-    });
-    if (premierBloc) {
-      vcl::ReserveForWholeFile(noms, tailleFichier, bloc.size(), static_cast<size_t>(noms.Count()), octetsNoms);
-      if (tailleFichier >= kFichierLong) preparation.emplace(kPreparationAvance);
-    }
-    premierBloc = false;
-    if (preparation) preparation->Next(noms.Spare());
-  });
-  preparation.reset();
+  // Each line names its team in field 0; an empty field 0, or "0", gives no
+  // team.
+  vcl::ReadFirstFields(
+      FileName, ';', noms, [](std::string_view nom) { return !nom.empty() && nom != "0"; },
+      vcl::ReadAhead{kFichierLong, kPreparationAvance});
   noms.ShrinkToFit();
   *ListeEquipes = std::move(noms);
 }

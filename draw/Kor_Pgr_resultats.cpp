@@ -10,6 +10,7 @@
 #include "Kor_dec.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/classes.h"
+#include "platform/vcl/filelist.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/textfile.h"
 
@@ -27,14 +28,7 @@ constexpr uint64_t kPrelectureDes = uint64_t{1} << 20;
 // nothing but the file and what it builds: it may run on a thread of its own.
 vcl::TGridRows LitQMX(const std::string& chemin) {
   vcl::TGridRows lignes(';', "0", 3);
-  const uint64_t tailleFichier = vcl::FileSize(chemin);
-  bool premierBloc = true;
-  vcl::ReadLineBlocks(chemin, [&](std::string_view bloc) {
-    vcl::ForEachLine(bloc, [&](std::string_view ligne) { lignes.AddLine(ligne); });
-    // Room for the rest of the file, told from its first block.
-    if (premierBloc) vcl::ReserveForWholeFile(lignes, tailleFichier, bloc.size(), lignes.Count(), bloc.size());
-    premierBloc = false;
-  });
+  vcl::ReadLines(chemin, lignes, [&](std::string_view ligne) { lignes.AddLine(ligne); });
   return lignes;
 }
 

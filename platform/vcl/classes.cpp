@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/linewalker.h"
 
 namespace vcl {
 

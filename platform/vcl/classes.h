@@ -59,10 +59,10 @@ class TStringList {
   // bytes, then their places. Valid until the list next changes.
   std::vector<rtl::Room> Spare() const;
 
-  // Replaces the list by the lines of the file (see SplitLines). Raises
+  // Replaces the list by the lines of the file (see ForEachLine). Raises
   // EFOpenError when the file can't be opened; the list is then unchanged.
   void LoadFromFile(const std::string& nativePath);
-  // Replaces the list by the lines of a text (see SplitLines).
+  // Replaces the list by the lines of a text (see ForEachLine).
   void SetText(std::string_view text);
   // The lines, each followed by CR LF.
   std::string Text() const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -264,10 +265,6 @@ int OpenForReading(const std::string& nativePath) {
 std::string ReadFileBytes(const std::string& nativePath) { return ReadPieces(nativePath, true); }
 
 std::string ReadWholeFile(const std::string& nativePath) { return ReadPieces(nativePath, false); }
-
-void SplitLines(std::string_view text, const std::function<void(std::string_view)>& line) {
-  ForEachLine(text, line);
-}
 
 void ReadLineBlocks(const std::string& nativePath, const std::function<void(std::string_view)>& block) {
   const FileDescriptor f(OpenForReading(nativePath));

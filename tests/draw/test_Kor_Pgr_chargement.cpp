@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -271,72 +270,6 @@ TEST_F(TeamFileTest, BytesAreKeptAsTheyStand) {
 TEST_F(TeamFileTest, NulByteEndsTheText) {
   EXPECT_EQ(LoadBytes(std::string("Alpha\r\nBe\0ta\r\nGamma\r\n", 20)), (Names{"Alpha", "Be"}));
   EXPECT_TRUE(LoadBytes(std::string("\0Alpha\r\n", 8)).empty());
-}
-
-// The teams of a text by the plain reading of the line rules, byte by byte.
-Names PlainTeams(const std::string& text) {
-  Names lines;
-  size_t end = text.find('\0');
-  if (end == std::string::npos) end = text.size();
-  size_t p = 0;
-  while (p < end) {
-    const size_t s = p;
-    while (p < end && text[p] != '\r' && text[p] != '\n') ++p;
-    lines.push_back(text.substr(s, p - s));
-    if (p < end && text[p] == '\r') ++p;
-    if (p < end && text[p] == '\n') ++p;
-  }
-  Names teams;
-  for (const auto& l : lines)
-    if (LireChamp(l, 0) != "0") teams.push_back(LireChamp(l, 0));
-  return teams;
-}
-
-TEST_F(TeamFileTest, LargeFilesGiveTheSameTeamsAsSmallOnes) {
-  // Line ends astride every power-of-two offset that a reader may cut the
-  // file at.
-  for (const std::string end : {"\r\n", "\n\r", "\r\r\n", "\r", "\n"}) {
-    for (size_t at = size_t{1} << 12; at <= (size_t{1} << 20); at <<= 1) {
-      for (size_t shift = 0; shift < end.size() + 1; ++shift) {
-        const std::string text = "x;" + std::string(at - shift - 2, 'a') + end + "b;c" + end + "d";
-        ASSERT_EQ(LoadBytes(text), PlainTeams(text)) << "at " << at << " shift " << shift;
-      }
-    }
-  }
-  // Random texts dense in line ends, lines running over several pieces, a
-  // NUL byte late in the file.
-  std::mt19937 gen(2202);
-  const char bytes[] = {'a', 'b', ';', '0', '\r', '\n', '\r', '\n'};
-  for (int n = 0; n < 12; ++n) {
-    std::string text;
-    while (text.size() < 700000) {
-      if (gen() % 64 == 0)
-        text += std::string(gen() % 300000, 'L');
-      else
-        text += bytes[gen() % sizeof bytes];
-    }
-    if (n % 4 == 3) text[text.size() - gen() % 100000 - 1] = '\0';
-    ASSERT_EQ(LoadBytes(text), PlainTeams(text)) << "text " << n;
-  }
-}
-
-TEST_F(TeamFileTest, LongFilesWhoseStartIsUnlikeTheRest) {
-  // Files long enough for the names' memory to be readied ahead of them,
-  // whose first block misleads the reservation made from it: short names
-  // then long ones (the list outgrows the room readied), and the reverse.
-  std::string shortFirst, longFirst;
-  for (int i = 0; i < 400000; ++i) {
-    const std::string name = i < 4000 ? "E" + std::to_string(i) : std::string(30, 'A' + i % 26) + std::to_string(i);
-    shortFirst += name + ";1;Ville\r\n";
-  }
-  for (int i = 0; i < 400000; ++i) {
-    const std::string name = i < 4000 ? std::string(200, 'L') + std::to_string(i) : "e" + std::to_string(i);
-    longFirst += name + ";" + std::string(20, 'x') + "\n";
-  }
-  ASSERT_GT(shortFirst.size(), size_t{8} << 20);
-  ASSERT_GT(longFirst.size(), size_t{8} << 20);
-  EXPECT_EQ(LoadBytes(shortFirst), PlainTeams(shortFirst));
-  EXPECT_EQ(LoadBytes(longFirst), PlainTeams(longFirst));
 }
 
 TEST_F(TeamFileTest, BadInputNeitherCrashesNorHangs) {

@@ -9,6 +9,7 @@
 
 #include "Kor_Pgr.h"
 #include "platform/vcl/classes.h"
+#include "platform/vcl/linewalker.h"
 #include "platform/rtl/sysutils.h"
 #include "support/source_files.h"
 #include "support/temp_dir.h"

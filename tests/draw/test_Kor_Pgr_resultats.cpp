@@ -96,8 +96,8 @@ TEST_F(ResultsFileTest, FileOfLineEndsReadsZeroInEveryCellAndTellsTheViewOnce) {
 }
 
 TEST_F(ResultsFileTest, LongFileReadsEveryRow) {
-  // Long enough for its rows' memory to be readied ahead of them; short
-  // lines first, so that the room told from the first block runs out.
+  // Longer than a block; short lines first, so that the room told from the
+  // first block runs out.
   std::string text;
   RowList want;
   for (int i = 0; i < 60000; ++i) {

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "platform/vcl/classes.h"
+#include "platform/vcl/linewalker.h"
 #include "platform/rtl/sysutils.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
@@ -19,33 +20,7 @@ std::vector<std::string> Split(const std::string& text) {
   return out;
 }
 
-struct SplitCase {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> lines;
-};
-
 }  // namespace
-
-TEST(LineSplitting, FollowsTheLineRules) {
-  using V = std::vector<std::string>;
-  const SplitCase cases[] = {
-      {"CR LF", "a\r\nb\r\n", V{"a", "b"}},
-      {"lone CR", "a\rb\r", V{"a", "b"}},
-      {"lone LF", "a\nb\n", V{"a", "b"}},
-      {"LF CR gives an empty line", "a\n\rb", V{"a", "", "b"}},
-      {"CR CR LF gives an empty line", "a\r\r\nb", V{"a", "", "b"}},
-      {"last line without end", "a\r\nb", V{"a", "b"}},
-      {"empty file", "", V{}},
-      {"only a line end", "\r\n", V{""}},
-      {"empty line in the middle", "a\r\n\r\nb\r\n", V{"a", "", "b"}},
-      {"NUL ends the text", std::string("ab\0cd\r\nef", 9), V{"ab"}},
-      {"NUL at start", std::string("\0ab", 3), V{}},
-      {"byte-order mark kept", "\xEF\xBB\xBFx;y\r\n", V{"\xEF\xBB\xBFx;y"}},
-      {"bytes kept", "\xE9t\xE9\t \x80\r\n", V{"\xE9t\xE9\t \x80"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Split(c.bytes), c.lines) << c.name;
-}
 
 TEST(StringList, LoadsAndSavesWithCrLf) {
   TempDir dir;

@@ -1,0 +1,87 @@
+// Reading a text file into a list: the file read block by block, room for
+// the whole file reserved once its first block is in, and for a long file
+// the list's memory readied a little ahead of the lines that fill it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/pages.h"
+#include "platform/vcl/linewalker.h"
+#include "platform/vcl/textfile.h"
+
+namespace vcl {
+
+// From which file size on, and how far ahead, the memory of a list is
+// readied while a file fills it (see rtl::PageReadier). By default, never.
+struct ReadAhead {
+  uint64_t fromFileSize = UINT64_MAX;
+  size_t ahead = 0;
+};
+
+// Fills `list` from the text file `nativePath`, read in blocks of whole
+// lines (ReadLineBlocks): `fill(block)` adds to the list what a block gives
+// and returns how many bytes that holds. Once the first block is in, room
+// for the whole file is reserved in the list as that block tells it
+// (ReserveForWholeFile, with the items and bytes the block added). From
+// `readAhead.fromFileSize` bytes on, the room the list fills next (its
+// Spare(); a list without it is never readied) is readied ahead of it while
+// the file is read. Raises EFOpenError as ReadLineBlocks does; the list then
+// holds what was read before.
+template <class List, class Fill>
+void ReadIntoList(const std::string& nativePath, List& list, Fill&& fill, ReadAhead readAhead = {}) {
+  constexpr bool kReadied = requires { list.Spare(); };
+  const uint64_t fileSize = FileSize(nativePath);
+  std::optional<rtl::PageReadier> readier;
+  bool first = true;
+  ReadLineBlocks(nativePath, [&](std::string_view block) {
+    const auto before = static_cast<size_t>(list.Count());
+    const size_t bytes = fill(block);
+    if (first) {
+      first = false;
+      ReserveForWholeFile(list, fileSize, block.size(), static_cast<size_t>(list.Count()) - before, bytes);
+      if constexpr (kReadied)
+        if (fileSize >= readAhead.fromFileSize) readier.emplace(readAhead.ahead);
+    }
+    if constexpr (kReadied)
+      if (readier) readier->Next(list.Spare());
+  });
+}
+
+// Every line of a text file, cut as ForEachLine cuts them, given to `add`,
+// which puts it into `list`. Each line is counted with its bytes in the
+// file, its line end included.
+template <class List, class Add>
+void ReadLines(const std::string& nativePath, List& list, Add&& add, ReadAhead readAhead = {}) {
+  ReadIntoList(
+      nativePath, list,
+      [&](std::string_view block) {
+        ForEachLine(block, add);
+        return block.size();
+      },
+      readAhead);
+}
+
+// The first field of every line of a text file (see ForEachFirstField),
+// added to `list` (its Add) when `keep(field)` says so.
+template <class List, class Keep>
+void ReadFirstFields(const std::string& nativePath, char separator, List& list, Keep&& keep,
+                     ReadAhead readAhead = {}) {
+  ReadIntoList(
+      nativePath, list,
+      [&](std::string_view block) {
+        size_t bytes = 0;
+        ForEachFirstField(block, separator, [&](std::string_view field) {
+          if (!keep(field)) return;
+          list.Add(field);
+          bytes += field.size();
+        });
+        return bytes;
+      },
+      readAhead);
+}
+
+}  // namespace vcl
