@@ -105,8 +105,8 @@ class TStringList {
       size_ += n;
       return at;
     }
-    void Reserve(size_t capacity);  // std::bad_alloc as above
-    void ShrinkToFit();
+    void reserve(size_t capacity);  // std::bad_alloc as above
+    void shrink_to_fit();
 
    private:
     void Grow(size_t n);
@@ -115,7 +115,7 @@ class TStringList {
     size_t size_ = 0, cap_ = 0;
   };
 
-  Bytes text_;                      // each line's length (7 bits a byte, high bit: more follow), then its bytes
+  Bytes text_;                      // each line's length (see lengthcode.h), then its bytes
   std::vector<uint32_t> starts32_;  // where each line starts in text_, in their order
   std::vector<uint64_t> starts64_;  // the same once text_ is too long for the above
   bool wide_ = false;
