@@ -137,7 +137,7 @@ TStringList::Bytes& TStringList::Bytes::operator=(Bytes other) noexcept {
   return *this;
 }
 
-TStringList::Bytes::~Bytes() { std::free(p_); }
+TStringList::Bytes::~Bytes() { rtl::BigFree(p_); }
 
 void TStringList::Bytes::Grow(size_t n) {
   if (n > SIZE_MAX / 2 - size_) throw std::bad_alloc();
@@ -150,7 +150,7 @@ void TStringList::Bytes::reserve(size_t capacity) {
 
 void TStringList::Bytes::shrink_to_fit() {
   if (size_ == 0) {
-    std::free(p_);
+    rtl::BigFree(p_);
     p_ = nullptr;
     cap_ = 0;
   } else if (cap_ > size_) {
@@ -161,7 +161,7 @@ void TStringList::Bytes::shrink_to_fit() {
 void TStringList::Bytes::Resize(size_t capacity) {
   // A large block grows or shrinks where it stands, without a copy, when
   // the system can.
-  void* p = std::realloc(p_, capacity);
+  void* p = rtl::BigRealloc(p_, capacity);
   if (!p) throw std::bad_alloc();
   p_ = static_cast<char*>(p);
   cap_ = capacity;

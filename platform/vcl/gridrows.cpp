@@ -15,7 +15,8 @@ namespace vcl {
 // plus one, then its bytes.
 namespace {
 
-void PutNumber(std::string& out, uint64_t n) {
+template <class Bytes>
+void PutNumber(Bytes& out, uint64_t n) {
   char buf[lengthcode::kMaxSize];
   out.append(buf, static_cast<size_t>(lengthcode::Put(buf, n) - buf));
 }

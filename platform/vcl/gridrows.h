@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/bigmem.h"
+
 namespace vcl {
 
 // The data rows of a grid (grid rows 1 and on), kept compactly: each row is
@@ -57,8 +59,12 @@ class TGridRows {
   uint64_t Shared(size_t at);
   void CheckRoom() const;
 
-  std::string bytes_;            // the records
-  std::vector<uint64_t> rows_;   // per row, where its record starts, or kNoRecord
+  // Long stores, on huge pages once they are large.
+  using Bytes = std::basic_string<char, std::char_traits<char>, rtl::BigAllocator<char>>;
+  using Rows = std::vector<uint64_t, rtl::BigAllocator<uint64_t>>;
+
+  Bytes bytes_;                  // the records
+  Rows rows_;                    // per row, where its record starts, or kNoRecord
   uint64_t last_ = kNoRecord;    // the record last appended, that the next row may share
   char separator_ = ';';
   std::string empty_;

@@ -70,7 +70,7 @@ void TStringGridModel::SetRowCount(int n) {
   if (n < 1) n = 1;
   const int old = RowCount();
   if (n == old) return;
-  std::vector<uint64_t>& rows = rows_.rows_;
+  TGridRows::Rows& rows = rows_.rows_;
   if (n > old) {
     beginInsertRows(QModelIndex(), old - 1, n - 2);
     rows.resize(static_cast<size_t>(n - 1), TGridRows::kNoRecord);
