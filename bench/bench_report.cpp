@@ -24,6 +24,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -84,6 +85,10 @@ struct Draw {
       for (long i = 0; i < records; ++i)
         out << "Equipe num\xE9" "ro " << 2 * i + 1 << ";Equipe num\xE9" "ro " << 2 * i + 2 << ";" << i + 1 << ";\r\n";
     }
+    // The draw's date, printed on the pages, is the same at every run.
+    QFile qmx(dir.filePath(QStringLiteral("korvane.QMX")));
+    if (qmx.open(QIODevice::ReadWrite))
+      qmx.setFileTime(QDateTime(QDate(2026, 6, 14), QTime(15, 30)), QFileDevice::FileModificationTime);
     vcl::Application->ExeName = dir.path().toStdString() + "/Korvane";
     window = std::make_unique<TKorF_Pgr>();
     templatePath = dir.path().toStdString() + "/Korvane.frf";

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/rtl/ansi.h"
 #include "platform/vcl/classes.h"
@@ -73,7 +74,6 @@ void PreparedPage::Add(uint32_t look, double top, std::string_view text) {
   }
   at = vcl::lengthcode::Put(at, uint64_t{look} + 1);
   at = vcl::lengthcode::Put(at, text.size());
-  bytes_.reserve(bytes_.size() + static_cast<size_t>(at - head) + text.size());
   bytes_.append(head, static_cast<size_t>(at - head));
   bytes_.append(text);
   lastTop_ = top;
@@ -134,13 +134,19 @@ void PreparedPage::InsertText(int i, size_t offset, std::string_view text) {
       p += n;
       continue;
     }
-    // The item's length and text are written anew.
-    std::string item(p, n);
-    item.insert(std::min(offset, n), text);
+    // The item's length and text are written anew, into a block of the
+    // exact new size (a page keeps no spare room).
+    const size_t at = std::min(offset, n);
     char head[vcl::lengthcode::kMaxSize];
-    std::string fresh(head, static_cast<size_t>(vcl::lengthcode::Put(head, item.size()) - head));
-    fresh += item;
-    bytes_.replace(static_cast<size_t>(lengthAt - base), static_cast<size_t>(p + n - lengthAt), fresh);
+    const size_t headSize = static_cast<size_t>(vcl::lengthcode::Put(head, n + text.size()) - head);
+    std::string fresh;
+    fresh.reserve(bytes_.size() - static_cast<size_t>(p - lengthAt) + headSize + text.size());
+    fresh.append(base, static_cast<size_t>(lengthAt - base));
+    fresh.append(head, headSize);
+    fresh.append(p, at);
+    fresh.append(text);
+    fresh.append(p + at, static_cast<size_t>(end - (p + at)));
+    bytes_ = std::move(fresh);
     return;
   }
 }
@@ -267,6 +273,7 @@ TfrPreparedReport TfrPreparedReport::LoadFromFile(const std::string& nativePath)
 // What a look needs to be painted, made once per painter.
 struct PageRenderer::Built {
   QFont font;
+  int fontId = 0;  // the same for looks of the same font
   QColor color;
   int flags = 0;
   // Whether a line of text fits the item's box, and the widest advance a
@@ -286,6 +293,50 @@ struct PageRenderer::Built {
   }
 };
 
+namespace {
+
+// Frame lines of one width, as few as paint the same: the sides that
+// neighbouring boxes share are drawn once, and lines that continue each
+// other along the same row or column become one line (their square caps
+// covering what the parts covered).
+void JoinLines(std::vector<QLineF>& lines) {
+  struct Run {
+    double at, from, to;
+    bool operator<(const Run& o) const { return at != o.at ? at < o.at : from < o.from; }
+  };
+  std::vector<Run> rows, columns;
+  std::vector<QLineF> other;
+  for (const QLineF& l : lines) {
+    if (l.y1() == l.y2())
+      rows.push_back({l.y1(), std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2())});
+    else if (l.x1() == l.x2())
+      columns.push_back({l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
+    else
+      other.push_back(l);
+  }
+  // Edges computed from different boxes may differ in their last bits.
+  constexpr double kSame = 1e-6;
+  const auto join = [](std::vector<Run>& runs) {
+    std::sort(runs.begin(), runs.end());
+    size_t n = 0;
+    for (const Run& r : runs) {
+      if (n > 0 && r.at - runs[n - 1].at <= kSame && r.from <= runs[n - 1].to + kSame) {
+        runs[n - 1].to = std::max(runs[n - 1].to, r.to);
+      } else {
+        runs[n++] = r;
+      }
+    }
+    runs.resize(n);
+  };
+  join(rows);
+  join(columns);
+  lines = std::move(other);
+  for (const Run& r : rows) lines.emplace_back(r.from, r.at, r.to, r.at);
+  for (const Run& r : columns) lines.emplace_back(r.at, r.from, r.at, r.to);
+}
+
+}  // namespace
+
 PageRenderer::PageRenderer(QPainter& painter, double pxPerMm) : painter_(painter), scale_(pxPerMm) {
   // A font of n points is n/72 inch high whatever the device.
   const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
@@ -302,6 +353,7 @@ constexpr double kPadX = 1.2, kPadY = 0.3;
 PageRenderer::Built& PageRenderer::Get(const LookTable& table, uint32_t look) {
   if (table_ != &table) {
     built_.clear();
+    fonts_.clear();
     table_ = &table;
   }
   if (built_.size() <= look) built_.resize(table.Size());
@@ -315,6 +367,9 @@ PageRenderer::Built& PageRenderer::Get(const LookTable& table, uint32_t look) {
   b->font.setBold(st.bold);
   b->font.setItalic(st.italic);
   b->font.setUnderline(st.underline);
+  const auto same = std::find(fonts_.begin(), fonts_.end(), b->font);
+  b->fontId = static_cast<int>(same - fonts_.begin());
+  if (same == fonts_.end()) fonts_.push_back(b->font);
   b->color = QColor::fromRgba(st.color);
   int flags = st.wrap ? Qt::TextWordWrap : 0;
   switch (st.align) {
@@ -351,16 +406,17 @@ void PageRenderer::Render(const PreparedPage& page, int highlight) {
   // cover them, and at the end of the page.
   std::vector<QLineF> lines;
   double lineWidth = -1;
-  int textPen = -1;  // the look whose colour the pen has, -1 none
+  std::optional<QRgb> textPen;  // the colour of the pen, when it is a text's
   int textFont = -1;
   const auto drawLines = [&] {
     if (lines.empty()) return;
+    JoinLines(lines);
     QPen pen(Qt::black, lineWidth * s);
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
     lines.clear();
-    textPen = -1;
+    textPen.reset();
   };
   const LookTable* table = page.Looks().get();
   int index = 0;
@@ -374,13 +430,13 @@ void PageRenderer::Render(const PreparedPage& page, int highlight) {
     if (marked) p.fillRect(r, QColor(255, 214, 0, 170));
     if (!text.empty()) {
       Built& b = Get(*table, look);
-      if (textFont != static_cast<int>(look)) {
+      if (textFont != b.fontId) {
         p.setFont(b.font);
-        textFont = static_cast<int>(look);
+        textFont = b.fontId;
       }
-      if (textPen != static_cast<int>(look)) {
+      if (textPen != st.color) {
         p.setPen(b.color);
-        textPen = static_cast<int>(look);
+        textPen = st.color;
       }
       // Only a text that may run out of its box is clipped to it.
       bool fits = b.lineFits;
@@ -481,13 +537,16 @@ bool PaintPages(QPagedPaintDevice& device, const TfrPreparedReport& report, cons
   int sheet = 0;
   bool finished = false;
   PageRenderer renderer(p, device.logicalDpiX() / 25.4);
+  QSizeF lastSize = report.pages[static_cast<size_t>(firstPage)].size;
   try {
     finished = ForEachSheet(report.PageCount(), options, [&](int i) {
       ++sheet;
       if (step && !step(sheet, sheets)) return false;
       const PreparedPage& page = report.pages[static_cast<size_t>(i)];
       if (sheet > 1) {
-        device.setPageLayout(PageLayoutOf(page));
+        // The paper is told anew only where it changes.
+        if (page.size != lastSize) device.setPageLayout(PageLayoutOf(page));
+        lastSize = page.size;
         if (!device.newPage()) throw rtl::Exception("Impossible d'imprimer : l'impression s'est interrompue");
       }
       renderer.Render(page);

@@ -2,6 +2,7 @@
 // preview shows them, the printer prints them and a file keeps them.
 #pragma once
 
+#include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
@@ -175,6 +176,7 @@ class PageRenderer {
   double scale_, fontScale_;
   const LookTable* table_ = nullptr;
   std::vector<std::unique_ptr<Built>> built_;  // per look of table_, once made
+  std::vector<QFont> fonts_;                   // the fonts made, each once
 };
 
 // The paper of a page, with no margins.
