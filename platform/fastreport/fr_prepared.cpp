@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QLineF>
 #include <QIODevice>
@@ -13,7 +12,6 @@
 #include <QPen>
 #include <QPrinter>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 
@@ -276,21 +274,6 @@ struct PageRenderer::Built {
   int fontId = 0;  // the same for looks of the same font
   QColor color;
   int flags = 0;
-  // Whether a line of text fits the item's box, and the widest advance a
-  // text may have to fit it: a text that fits needs no clip.
-  bool lineFits = false;
-  double room = 0;
-  QFontMetricsF metrics{QFont()};
-  std::array<double, 256> advance{};  // per Windows-1252 byte, -1 until measured
-
-  double Advance(unsigned char c) {
-    double& a = advance[c];
-    if (a < 0) {
-      const char ch = static_cast<char>(c);
-      a = metrics.horizontalAdvance(rtl::FromAnsi(std::string_view(&ch, 1)));
-    }
-    return a;
-  }
 };
 
 namespace {
@@ -383,13 +366,6 @@ PageRenderer::Built& PageRenderer::Get(const LookTable& table, uint32_t look) {
     case VAlign::Bottom: flags |= Qt::AlignBottom; break;
   }
   b->flags = flags;
-  const QFontMetricsF metrics(b->font, painter_.device());
-  b->lineFits = metrics.height() <= (l.height - 2 * kPadY) * scale_;
-  // Advances summed char by char leave out kerning: a margin keeps the test
-  // on the safe side.
-  b->room = ((l.width - 2 * kPadX) * scale_ - 1) / 1.05;
-  b->metrics = metrics;
-  b->advance.fill(-1);
   return *b;
 }
 
@@ -438,24 +414,9 @@ void PageRenderer::Render(const PreparedPage& page, int highlight) {
         p.setPen(b.color);
         textPen = st.color;
       }
-      // Only a text that may run out of its box is clipped to it.
-      bool fits = b.lineFits;
-      double width = 0;
-      for (size_t k = 0; fits && k < text.size(); ++k) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        fits = c >= 0x20;
-        if (fits) width += b.Advance(c);
-      }
-      fits = fits && width <= b.room;
-      const QRectF inner = r.adjusted(padX, padY, -padX, -padY);
-      if (fits) {
-        p.drawText(inner, b.flags, rtl::FromAnsi(text));
-      } else {
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-        p.drawText(inner, b.flags, rtl::FromAnsi(text));
-        p.restore();
-      }
+      // Only a text that runs out of the room inside its box is clipped, to
+      // that room: drawText itself clips it then, and only then.
+      p.drawText(r.adjusted(padX, padY, -padX, -padY), b.flags, rtl::FromAnsi(text));
     }
     if (st.frame) {
       if (st.frameWidth != lineWidth) drawLines();

@@ -36,12 +36,16 @@ void* BigAlloc(size_t size) noexcept {
 }
 
 void* BigRealloc(void* p, size_t size) noexcept {
-  const size_t old = p ? ::malloc_usable_size(p) : 0;
-  if (size >= kBigBlock && old < kBigBlock) {
-    // A block that becomes large: its content goes to fresh huge pages.
-    void* q = BigAlloc(size);
+  // A block on huge pages is one that BigAlloc made large: it starts on a
+  // huge-page boundary (a small block seldom does, and is then merely
+  // treated as a large one).
+  const bool huge = p && reinterpret_cast<uintptr_t>(p) % kHugePage == 0;
+  if ((size >= kBigBlock) != huge) {
+    // A block that becomes large goes to fresh huge pages before its content
+    // is copied; one that becomes small goes back to the heap.
+    void* q = size >= kBigBlock ? BigAlloc(size) : std::malloc(size);
     if (!q) return nullptr;
-    if (p) std::memcpy(q, p, std::min(old, size));
+    if (p) std::memcpy(q, p, std::min(::malloc_usable_size(p), size));
     std::free(p);
     return q;
   }
