@@ -314,7 +314,7 @@ void BM_PrintPdf(benchmark::State& state) {
 
 BENCHMARK(BM_PrepareReport)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareInFreshProcess)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintPdf)->Arg(100)->Arg(3000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPdf)->Arg(100)->Arg(3000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 100 records: the reference of the same run.
 BENCHMARK(BM_OpenPreview)->Arg(100)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewLastPage)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
