@@ -9,7 +9,11 @@
 // Reported per file: load_ms (the load itself, median), process_ms (the
 // whole child, program start included), wc_ms, ratio = load_ms / wc_ms,
 // process_ratio, peak_MB (the child's own peak resident memory) and
-// peak_per_file (peak_MB over the file's size).
+// peak_per_file (peak_MB over the file's size); minor_faults (the child's
+// page faults, median), one_line_faults (those of the same child loading a
+// file of one line of the same kind) and extra_faults, the difference: the
+// faults the load of the file costs, a count that noise can't move. Goals:
+// ratio <= 3 quiet and with every core busy, extra_faults <= 1,000.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -103,26 +107,28 @@ struct Fichier {
   const char* name;
   const char* mode;  // "csv" or "htm"
   std::string path;
+  std::string oneLine;  // a file of the same kind with one team
 };
-Fichier g_files[] = {{"4 short fields", "csv", {}},
-                     {"7 fields", "csv", {}},
-                     {"41-character names", "csv", {}},
-                     {"saved page", "htm", {}}};
+Fichier g_files[] = {{"4 short fields", "csv", {}, {}},
+                     {"7 fields", "csv", {}, {}},
+                     {"41-character names", "csv", {}, {}},
+                     {"saved page", "htm", {}, {}}};
 std::string g_child;
 
 long long FileSize(const std::string& path);
 
 void BM_FirstLoad(benchmark::State& state) {
   const Fichier& f = g_files[state.range(0)];
-  std::vector<double> load, process, wc;
+  std::vector<double> load, process, wc, faults, oneLineFaults;
   long peak = 0;
   long long teams = 0;
   for (auto _ : state) {
     const ChildRun child = RunChild({g_child, f.mode, f.path});
     const ChildRun ref = RunChild({"wc", "-l", f.path});
+    const ChildRun small = RunChild({g_child, f.mode, f.oneLine});
     long long ns = 0;
     long kib = 0;
-    if (!child.ok || !ref.ok || std::sscanf(child.output.c_str(), "%lld %lld %ld", &ns, &teams, &kib) != 3) {
+    if (!child.ok || !ref.ok || !small.ok || std::sscanf(child.output.c_str(), "%lld %lld %ld", &ns, &teams, &kib) != 3) {
       state.SkipWithError("the loader or wc failed");
       return;
     }
@@ -130,6 +136,8 @@ void BM_FirstLoad(benchmark::State& state) {
     load.push_back(static_cast<double>(ns) / 1e6);
     process.push_back(child.ms);
     wc.push_back(ref.ms);
+    faults.push_back(static_cast<double>(child.minorFaults));
+    oneLineFaults.push_back(static_cast<double>(small.minorFaults));
     peak = std::max(peak, kib);
   }
   state.SetLabel(f.name);
@@ -140,6 +148,9 @@ void BM_FirstLoad(benchmark::State& state) {
   state.counters["wc_ms"] = Median(wc);
   state.counters["ratio"] = Median(load) / Median(wc);
   state.counters["process_ratio"] = Median(process) / Median(wc);
+  state.counters["minor_faults"] = Median(faults);
+  state.counters["one_line_faults"] = Median(oneLineFaults);
+  state.counters["extra_faults"] = Median(faults) - Median(oneLineFaults);
   state.counters["file_MB"] = fileMB;
   state.counters["peak_MB"] = static_cast<double>(peak) * 1024 / 1e6;
   state.counters["peak_per_file"] = static_cast<double>(peak) * 1024 / 1e6 / fileMB;
@@ -166,12 +177,20 @@ int main(int argc, char** argv) {
   WriteTeamFile(g_files[1].path, 1000000, Forme::Contact);
   WriteTeamFile(g_files[2].path, 1000000, Forme::NomLong);
   WritePage(g_files[3].path, 100000, 50LL * 1000 * 1000);
+  for (int k = 0; k < 4; ++k) g_files[k].oneLine = g_files[k].path + ".1";
+  WriteTeamFile(g_files[0].oneLine, 1, Forme::Courte);
+  WriteTeamFile(g_files[1].oneLine, 1, Forme::Contact);
+  WriteTeamFile(g_files[2].oneLine, 1, Forme::NomLong);
+  WritePage(g_files[3].oneLine, 1, 500);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  for (const auto& f : g_files) std::remove(f.path.c_str());
+  for (const auto& f : g_files) {
+    std::remove(f.path.c_str());
+    std::remove(f.oneLine.c_str());
+  }
   rmdir(tmpl);
   return 0;
 }

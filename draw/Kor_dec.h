@@ -18,6 +18,3 @@ extern rtl::TDateTime DateMaj;
 // Field n (from 0) of a ";"-separated line; "0" for an empty or missing
 // field or a negative n. Nothing is trimmed or unquoted.
 std::string LireChamp(std::string_view line, int n);
-// The bytes of field n as they stand in the line; empty where LireChamp
-// gives "0" for an empty or missing field.
-std::string_view ChampBrut(std::string_view line, int n);

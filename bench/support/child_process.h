@@ -1,10 +1,12 @@
 // Benchmarks that time a fresh process: a child started without a shell,
 // its standard output read back, its wall time measured from the start to
-// its end; and, in the child, its own peak memory.
+// its end, its page faults counted by the system; and, in the child, its own
+// peak memory.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ struct ChildRun {
   double ms = 0;       // from the start to the end of the child
   std::string output;  // what it wrote to its standard output
   bool ok = false;     // it ran and ended with 0
+  long minorFaults = 0;  // pages the child was given without a read from disk
+  long majorFaults = 0;  // pages it waited on a read for
 };
 
 // Runs argv[0] (looked up in PATH when it holds no "/") with these
@@ -46,7 +50,10 @@ inline ChildRun RunChild(const std::vector<std::string>& args) {
     char buf[4096];
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<size_t>(n));
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.minorFaults = usage.ru_minflt;
+    run.majorFaults = usage.ru_majflt;
     run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
@@ -69,6 +76,14 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Page faults of the calling process so far (minor ones: no read from
+// disk), for a benchmark that runs in-process.
+inline long OwnMinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 // The folder of the running benchmark, where its helper programs are built.

@@ -115,6 +115,7 @@ class PageView : public QAbstractScrollArea {
     const qint64 top = Top();
     const int left = horizontalScrollBar()->value();
     const auto hit = form_->CurrentHit();
+    PageRenderer renderer(p, Scale());
     // From the page above the first one in view: its shadow may reach down.
     for (int i = std::max(0, PageAt(top + dirty.top()) - 1); i < count; ++i) {
       const qint64 y = tops_[static_cast<size_t>(i)] - top;
@@ -125,7 +126,7 @@ class PageView : public QAbstractScrollArea {
       p.save();
       p.translate(r.topLeft());
       p.setClipRect(QRect(QPoint(0, 0), r.size()));
-      RenderPage(p, form_->report_.pages[static_cast<size_t>(i)], Scale(), hit && hit->page == i ? hit->item : -1);
+      renderer.Render(form_->report_.pages[static_cast<size_t>(i)], hit && hit->page == i ? hit->item : -1);
       p.restore();
       p.setPen(QColor(0x30, 0x30, 0x30));
       p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -453,7 +454,7 @@ void TfrPreviewForm::FindClick() {
 void TfrPreviewForm::ShowHit() {
   const auto hit = CurrentHit();
   if (!hit) return;
-  const PreparedText& t = report_.pages[static_cast<size_t>(hit->page)].items[static_cast<size_t>(hit->item)];
+  const PreparedText t = report_.pages[static_cast<size_t>(hit->page)].Item(hit->item);
   const double s = view_->Scale();
   const QPointF centre = t.rect.center() * s;
   // The hit comes to the middle of the view.

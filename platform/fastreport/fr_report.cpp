@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "platform/fastreport/fr_dialogs.h"
 #include "platform/rtl/ansi.h"
@@ -38,7 +39,7 @@ class Preparer {
     // The number of pages is known only now.
     const std::string total = std::to_string(out_.PageCount());
     for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it)
-      out_.pages[it->page].items[it->item].text.insert(it->offset, total);
+      out_.pages[it->page].InsertText(static_cast<int>(it->item), it->offset, total);
   }
 
  private:
@@ -110,9 +111,8 @@ class Preparer {
   }
 
   void StartPage() {
-    PreparedPage p;
-    p.size = page_->paper;
-    out_.pages.push_back(std::move(p));
+    // A page takes about the room of the one before it.
+    out_.NewPage(page_->paper).Reserve(lastPageBytes_);
     ++pageNo_;
     y_ = page_->margins.top();
     bodyOnPage_ = false;
@@ -128,23 +128,33 @@ class Preparer {
     }
     // A finished page keeps no spare room: long reports hold tens of
     // thousands of pages.
-    out_.pages.back().items.shrink_to_fit();
+    PreparedPage& page = out_.pages.back();
+    page.ShrinkToFit();
+    lastPageBytes_ = page.ByteSize();
   }
 
   void Print(const Band& band) {
     PreparedPage& page = out_.pages.back();
     for (const TextObject& o : band.objects) {
-      PreparedText t;
-      t.rect = o.rect.translated(page_->margins.left(), y_);
-      t.style = o.style;
-      t.text = Evaluate(o, page.items.size());
-      page.items.push_back(std::move(t));
+      Evaluate(o, static_cast<size_t>(page.Count()), text_);
+      page.Add(LookOf(o), y_, text_);
     }
     y_ += band.height;
   }
 
-  std::string Evaluate(const TextObject& o, size_t item) {
-    std::string s;
+  // The look of the items printed from a template object: its style, and
+  // its place from the band's top, inside the page's margins.
+  uint32_t LookOf(const TextObject& o) {
+    const auto known = looks_.find(&o);
+    if (known != looks_.end()) return known->second;
+    const ItemLook look{o.style, o.rect.x() + page_->margins.left(), o.rect.y(), o.rect.width(), o.rect.height()};
+    const uint32_t n = out_.Looks().Intern(look);
+    looks_.emplace(&o, n);
+    return n;
+  }
+
+  void Evaluate(const TextObject& o, size_t item, std::string& s) {
+    s.clear();
     for (const TextPart& part : o.parts) {
       if (!part.variable) {
         s += part.text;
@@ -162,7 +172,6 @@ class Preparer {
       }
       s += FormatValue(v, o.format);
     }
-    return s;
   }
 
   const ReportTemplate& tmpl_;
@@ -184,6 +193,9 @@ class Preparer {
   int record_ = 0;
   int count_ = -1;
   std::vector<Deferred> deferred_;
+  std::unordered_map<const TextObject*, uint32_t> looks_;
+  std::string text_;  // the text of the item being printed
+  size_t lastPageBytes_ = 0;
 };
 
 QWidget* ParentOf(QWidget* preferred) { return preferred ? preferred : vcl::Application->MainForm; }

@@ -51,6 +51,17 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string_view FieldOf(std::string_view line, int n, char separator) {
+  if (n < 0) return {};
+  size_t start = 0;
+  for (int k = 0; k < n; ++k) {
+    const size_t sep = line.find(separator, start);
+    if (sep == std::string_view::npos) return {};
+    start = sep + 1;
+  }
+  return line.substr(start, line.find(separator, start) - start);
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;

@@ -71,6 +71,12 @@ bool SameText(std::string_view a, std::string_view b);
 // as two's complement). Nothing else may stand in the text, blanks included.
 bool TryStrToInt(std::string_view text, int& value);
 
+// Field n (from 0) of a line of fields separated by `separator`: its bytes
+// as they stand, from the n-th separator to the next one or to the line's
+// end. Empty for an empty field, a field the line doesn't reach, or a
+// negative n. Nothing is trimmed or unquoted.
+std::string_view FieldOf(std::string_view line, int n, char separator);
+
 // The standard error box's text: the message, with a full stop added when
 // its last character sorts after ".".
 std::string ErrorBoxText(const std::string& message);

@@ -9,26 +9,22 @@
 
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/linewalker.h"
+#include "platform/vcl/lengthcode.h"
+#include "platform/vcl/storehints.h"
 
 namespace vcl {
 
 std::string_view TStringList::View(int i) const {
   if (i < 0 || i >= Count()) throw rtl::EStringListError(i);
   const char* p = text_.data() + Start(static_cast<size_t>(i));
-  size_t size = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<unsigned char>(*p++);
-    size |= static_cast<size_t>(b & 0x7F) << shift;
-    if (!(b & 0x80)) break;
-  }
+  const auto size = static_cast<size_t>(lengthcode::Get(p));
   return std::string_view(p, size);
 }
 
 void TStringList::AddGrowing(std::string_view line) {
   const size_t n = line.size();
   if (n > SIZE_MAX / 4) throw std::bad_alloc();
-  size_t head = 1;  // bytes of the length in front of the line
-  for (size_t rest = n >> 7; rest != 0; rest >>= 7) ++head;
+  const size_t head = lengthcode::Size(n);  // bytes of the length in front of the line
   const uint64_t start = text_.size();
   if (!wide_ && start + n + 10 > UINT32_MAX) {
     starts64_.assign(starts32_.begin(), starts32_.end());
@@ -41,9 +37,7 @@ void TStringList::AddGrowing(std::string_view line) {
   const bool own = n != 0 && std::less_equal<>{}(base, line.data()) && std::less<>{}(line.data(), base + text_.size());
   const size_t from = own ? static_cast<size_t>(line.data() - base) : 0;
   char* const at = text_.Extend(head + n);
-  size_t rest = n;
-  for (size_t k = 0; k < head; ++k, rest >>= 7)
-    at[k] = static_cast<char>((rest & 0x7F) | (k + 1 < head ? 0x80 : 0));
+  lengthcode::Put(at, n);
   if (n != 0) std::memcpy(at + head, own ? text_.data() + from : line.data(), n);
   try {
     if (wide_)
@@ -74,18 +68,13 @@ void TStringList::Clear() {
 }
 
 void TStringList::Reserve(size_t lines, size_t bytes) {
-  // Only a hint: capped, and no error when the memory isn't there.
-  constexpr size_t kMax = size_t{1} << 28;
-  try {
-    if (!wide_) starts32_.reserve(starts32_.size() + std::min(lines, kMax / sizeof(uint32_t)));
-    text_.Reserve(text_.size() + std::min(bytes + lines, kMax));
-  } catch (const std::bad_alloc&) {
-  }
+  if (!wide_) ReserveHint(starts32_, lines);
+  ReserveHint(text_, bytes + lines);
 }
 
 void TStringList::ShrinkToFit() {
-  if (starts32_.capacity() > starts32_.size() + starts32_.size() / 4 + 1024) starts32_.shrink_to_fit();
-  if (text_.capacity() > text_.size() + text_.size() / 4 + 8192) text_.ShrinkToFit();
+  ShrinkHint(starts32_, 1024);
+  ShrinkHint(text_, 8192);
 }
 
 std::vector<rtl::Room> TStringList::Spare() const {
@@ -149,20 +138,20 @@ TStringList::Bytes& TStringList::Bytes::operator=(Bytes other) noexcept {
   return *this;
 }
 
-TStringList::Bytes::~Bytes() { std::free(p_); }
+TStringList::Bytes::~Bytes() { rtl::BigFree(p_); }
 
 void TStringList::Bytes::Grow(size_t n) {
   if (n > SIZE_MAX / 2 - size_) throw std::bad_alloc();
   Resize(std::max({size_ + n, cap_ + cap_ / 2, size_t{64}}));
 }
 
-void TStringList::Bytes::Reserve(size_t capacity) {
+void TStringList::Bytes::reserve(size_t capacity) {
   if (capacity > cap_) Resize(capacity);
 }
 
-void TStringList::Bytes::ShrinkToFit() {
+void TStringList::Bytes::shrink_to_fit() {
   if (size_ == 0) {
-    std::free(p_);
+    rtl::BigFree(p_);
     p_ = nullptr;
     cap_ = 0;
   } else if (cap_ > size_) {
@@ -173,7 +162,7 @@ void TStringList::Bytes::ShrinkToFit() {
 void TStringList::Bytes::Resize(size_t capacity) {
   // A large block grows or shrinks where it stands, without a copy, when
   // the system can.
-  void* p = std::realloc(p_, capacity);
+  void* p = rtl::BigRealloc(p_, capacity);
   if (!p) throw std::bad_alloc();
   p_ = static_cast<char*>(p);
   cap_ = capacity;

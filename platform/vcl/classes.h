@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/bigmem.h"
 #include "platform/rtl/pages.h"
 #include "platform/vcl/textfile.h"
 
@@ -83,7 +84,8 @@ class TStringList {
   // Add for any line, the list growing as needed.
   void AddGrowing(std::string_view line);
 
-  // A block of bytes that grows at its end, in place where the system can.
+  // A block of bytes that grows at its end, in place where the system can,
+  // on huge pages once it is large.
   class Bytes {
    public:
     Bytes() = default;
@@ -105,8 +107,8 @@ class TStringList {
       size_ += n;
       return at;
     }
-    void Reserve(size_t capacity);  // std::bad_alloc as above
-    void ShrinkToFit();
+    void reserve(size_t capacity);  // std::bad_alloc as above
+    void shrink_to_fit();
 
    private:
     void Grow(size_t n);
@@ -115,9 +117,9 @@ class TStringList {
     size_t size_ = 0, cap_ = 0;
   };
 
-  Bytes text_;                      // each line's length (7 bits a byte, high bit: more follow), then its bytes
-  std::vector<uint32_t> starts32_;  // where each line starts in text_, in their order
-  std::vector<uint64_t> starts64_;  // the same once text_ is too long for the above
+  Bytes text_;                      // each line's length (see lengthcode.h), then its bytes
+  std::vector<uint32_t, rtl::BigAllocator<uint32_t>> starts32_;  // where each line starts in text_, in their order
+  std::vector<uint64_t, rtl::BigAllocator<uint64_t>> starts64_;  // the same once text_ is too long for the above
   bool wide_ = false;
 };
 

@@ -7,11 +7,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include <algorithm>
-#include <cstring>
-#include <limits>
-#include <new>
-
 #include "platform/rtl/ansi.h"
 
 namespace vcl {
@@ -38,153 +33,6 @@ class CellDelegate : public QStyledItemDelegate {
   }
 };
 }  // namespace
-
-// A record starts with a number: for cells, twice their count, then each
-// cell's length and bytes; for a line, twice its length plus one, then its
-// bytes. Numbers take 7 bits a byte, the high bit telling that more follow.
-namespace {
-
-char* PutNumber(char* out, uint64_t n) {
-  while (n >= 0x80) {
-    *out++ = static_cast<char>((n & 0x7F) | 0x80);
-    n >>= 7;
-  }
-  *out++ = static_cast<char>(n);
-  return out;
-}
-
-void PutNumber(std::string& out, uint64_t n) {
-  char buf[10];
-  out.append(buf, static_cast<size_t>(PutNumber(buf, n) - buf));
-}
-
-uint64_t GetNumber(const char*& p) {
-  uint64_t n = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<unsigned char>(*p++);
-    n |= static_cast<uint64_t>(b & 0x7F) << shift;
-    if (!(b & 0x80)) return n;
-  }
-}
-
-}  // namespace
-
-void TGridRows::Reserve(size_t rows, size_t bytes) {
-  // Only a hint: capped, and no error when the memory isn't there.
-  constexpr size_t kMax = size_t{1} << 28;
-  try {
-    rows_.reserve(rows_.size() + std::min(rows, kMax / sizeof(uint64_t)));
-    bytes_.reserve(bytes_.size() + std::min(bytes, kMax));
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void TGridRows::ShrinkToFit() {
-  if (rows_.capacity() > rows_.size() + rows_.size() / 4 + 1024) rows_.shrink_to_fit();
-  if (bytes_.capacity() > bytes_.size() + bytes_.size() / 4 + 8192) bytes_.shrink_to_fit();
-}
-
-void TGridRows::CheckRoom() const {
-  // A grid counts its rows, the heading row included, in an int.
-  if (rows_.size() >= static_cast<size_t>(std::numeric_limits<int>::max() - 1)) throw std::bad_alloc();
-}
-
-void TGridRows::Add(const std::string_view* cells, size_t count) {
-  CheckRoom();
-  rows_.push_back(AddRecord(cells, count));
-}
-
-void TGridRows::AddLine(std::string_view line) {
-  CheckRoom();
-  char head[10];
-  const size_t headSize = static_cast<size_t>(PutNumber(head, 2 * uint64_t{line.size()} + 1) - head);
-  // A line like the one before it shares that row's record; it is compared
-  // before being copied.
-  if (last_ != kNoRecord && bytes_.size() - last_ == headSize + line.size()) {
-    const char* prev = bytes_.data() + last_;
-    if (std::memcmp(prev, head, headSize) == 0 &&
-        (line.empty() || std::memcmp(prev + headSize, line.data(), line.size()) == 0)) {
-      rows_.push_back(last_);
-      return;
-    }
-  }
-  const size_t at = bytes_.size();
-  bytes_.append(head, headSize);
-  bytes_.append(line);
-  last_ = at;
-  rows_.push_back(at);
-}
-
-uint64_t TGridRows::Shared(size_t at) {
-  // A row like the one before it shares that row's record.
-  if (last_ != kNoRecord && bytes_.size() - at == at - last_ &&
-      std::memcmp(bytes_.data() + last_, bytes_.data() + at, at - last_) == 0) {
-    bytes_.resize(at);
-    return last_;
-  }
-  last_ = at;
-  return at;
-}
-
-uint64_t TGridRows::AddRecord(const std::string_view* cells, size_t count) {
-  while (count > 0 && cells[count - 1].empty()) --count;
-  if (count == 0) return kNoRecord;
-  const size_t at = bytes_.size();
-  PutNumber(bytes_, 2 * uint64_t{count});
-  for (size_t c = 0; c < count; ++c) {
-    PutNumber(bytes_, cells[c].size());
-    bytes_.append(cells[c]);
-  }
-  return Shared(at);
-}
-
-uint64_t TGridRows::CopyRecord(const TGridRows& from, uint64_t at) {
-  if (at == kNoRecord) return kNoRecord;
-  const size_t start = bytes_.size();
-  bytes_.append(from.bytes_, static_cast<size_t>(at), from.RecordSize(at));
-  return Shared(start);
-}
-
-bool TGridRows::IsLine(uint64_t at) const {
-  if (at == kNoRecord) return false;
-  const char* p = bytes_.data() + at;
-  return GetNumber(p) & 1;
-}
-
-std::string_view TGridRows::Cell(uint64_t at, int col) const {
-  if (at == kNoRecord || col < 0) return {};
-  const char* p = bytes_.data() + at;
-  const uint64_t head = GetNumber(p);
-  if (head & 1) {
-    // A line: field `col`, or the text of an empty field.
-    if (col >= fields_) return {};
-    std::string_view line(p, head >> 1);
-    for (int c = 0; c < col; ++c) {
-      const size_t sep = line.find(separator_);
-      if (sep == std::string_view::npos) return empty_;
-      line.remove_prefix(sep + 1);
-    }
-    const std::string_view field = line.substr(0, line.find(separator_));
-    return field.empty() ? std::string_view(empty_) : field;
-  }
-  const uint64_t count = head >> 1;
-  if (static_cast<uint64_t>(col) >= count) return {};
-  for (int c = 0; c < col; ++c) p += GetNumber(p);
-  const uint64_t size = GetNumber(p);
-  return std::string_view(p, size);
-}
-
-size_t TGridRows::RecordSize(uint64_t at) const {
-  if (at == kNoRecord) return 0;
-  const char* p = bytes_.data() + at;
-  const uint64_t head = GetNumber(p);
-  if (head & 1) {
-    p += head >> 1;
-  } else {
-    for (uint64_t count = head >> 1; count > 0; --count) p += GetNumber(p);
-  }
-  return static_cast<size_t>(p - (bytes_.data() + at));
-}
 
 // The model shows the data rows (grid rows 1 and on) as its rows; grid row 0
 // is shown by the horizontal header, so that it stays in place while the data
@@ -222,7 +70,7 @@ void TStringGridModel::SetRowCount(int n) {
   if (n < 1) n = 1;
   const int old = RowCount();
   if (n == old) return;
-  std::vector<uint64_t>& rows = rows_.rows_;
+  TGridRows::Rows& rows = rows_.rows_;
   if (n > old) {
     beginInsertRows(QModelIndex(), old - 1, n - 2);
     rows.resize(static_cast<size_t>(n - 1), TGridRows::kNoRecord);

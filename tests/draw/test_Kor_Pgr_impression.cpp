@@ -78,7 +78,7 @@ class PrintTest : public MainWindowTest {
     std::vector<Triple> out;
     const auto& pages = reports.shown.at(preview).pages;
     for (const auto& p : pages)
-      for (const auto& t : p.items) {
+      for (const auto& t : p.Items()) {
         if (t.rect.top() < 20) continue;  // the title band
         if (out.empty() || out.back().size() == 3) out.emplace_back();
         out.back().push_back(t.text);
@@ -87,7 +87,7 @@ class PrintTest : public MainWindowTest {
   }
   std::vector<std::string> TitleTexts(size_t preview) const {
     std::vector<std::string> out;
-    for (const auto& t : reports.shown.at(preview).pages.at(0).items)
+    for (const auto& t : reports.shown.at(preview).pages.at(0).Items())
       if (t.rect.top() < 20) out.push_back(t.text);
     return out;
   }
@@ -255,7 +255,7 @@ TEST_F(PrintTest, NamesInOtherCapitalsAreLeftToTheReport) {
   Print();
   ASSERT_EQ(reports.previews, 1);
   for (const auto& p : reports.shown[0].pages)
-    for (const auto& t : p.items)
+    for (const auto& t : p.Items())
       if (t.rect.top() >= 20) EXPECT_EQ(t.text, "");
   EXPECT_EQ(dialogs.messages.size(), 1u);
 }

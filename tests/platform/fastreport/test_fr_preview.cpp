@@ -45,7 +45,7 @@ fr::TfrPreparedReport MakeReport(const std::vector<std::vector<std::string>>& pa
       item.text = t;
       item.style.fontSize = 12;
       item.style.frame = fr::frAll;
-      p.items.push_back(item);
+      p.Add(item);
       y += 10;
     }
     r.pages.push_back(p);
@@ -372,17 +372,17 @@ class LongPreviewTest : public PreviewTest {
 
   void SetUp() override {
     report.pages.assign(kPages, fr::PreparedPage{});
-    for (int k = 0; k < kPages; ++k) {
-      fr::PreparedText t;
-      t.rect = QRectF(20, 20, 120, 8);
-      t.text = "Page " + std::to_string(k + 1);
-      report.pages[static_cast<size_t>(k)].items.push_back(t);
-    }
     fr::PreparedText red;
     red.rect = QRectF(0, 0, 210, 297);
     red.style.hasFill = true;
     red.style.fill = qRgb(255, 0, 0);
-    report.pages.back().items.insert(report.pages.back().items.begin(), red);
+    report.pages.back().Add(red);
+    for (int k = 0; k < kPages; ++k) {
+      fr::PreparedText t;
+      t.rect = QRectF(20, 20, 120, 8);
+      t.text = "Page " + std::to_string(k + 1);
+      report.pages[static_cast<size_t>(k)].Add(t);
+    }
   }
 
   // Whether the view shows some of the last page.

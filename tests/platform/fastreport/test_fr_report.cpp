@@ -52,7 +52,7 @@ class ReportTest : public ::testing::Test {
 
   std::vector<std::string> Texts(int page) {
     std::vector<std::string> out;
-    for (const auto& t : report.EMFPages().pages.at(static_cast<size_t>(page)).items) out.push_back(t.text);
+    for (const auto& t : report.EMFPages().pages.at(static_cast<size_t>(page)).Items()) out.push_back(t.text);
     return out;
   }
 
@@ -235,7 +235,7 @@ TEST_F(ReportTest, MissingFileLeavesTheReportAsItWas) {
   EXPECT_FALSE(report.LoadFromFile(dir.File("dossier.frf")));
   report.ShowReport();
   ASSERT_EQ(rdialogs.previews, 1);
-  EXPECT_EQ(rdialogs.shown[0].pages[0].items[0].text, "Premier");
+  EXPECT_EQ(rdialogs.shown[0].pages[0].Item(0).text, "Premier");
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -384,7 +384,7 @@ TEST_P(PagingTest, BreaksPagesBetweenWholeBands) {
     if (p == n - 1) expected.push_back("S");
     expected.push_back("F " + std::to_string(p + 1) + "/" + std::to_string(n));
     EXPECT_EQ(Texts(p), expected) << "page " << p + 1;
-    for (const auto& t : pages[static_cast<size_t>(p)].items) {
+    for (const auto& t : pages[static_cast<size_t>(p)].Items()) {
       EXPECT_EQ(pages[static_cast<size_t>(p)].size, QSizeF(100, 100));
       if (t.text[0] == 'F') {
         EXPECT_DOUBLE_EQ(t.rect.top(), 80);
