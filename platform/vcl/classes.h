@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/pages.h"
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/textfile.h"
 
 namespace vcl {

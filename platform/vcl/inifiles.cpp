@@ -10,6 +10,7 @@
 #include "platform/rtl/ansi.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/textfile.h"
 
 namespace vcl {
