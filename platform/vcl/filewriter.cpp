@@ -1,12 +1,17 @@
 #include "platform/vcl/filewriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -100,6 +105,243 @@ bool CopyRange(int src, uint64_t from, uint64_t to, int dst, uint64_t at) {
   return true;
 }
 
+std::atomic<detail::WriteHook> g_hook{nullptr};
+
+// Tells the test hook, if any, that the write has come to `moment`.
+void Moment(const char* moment) {
+  if (const detail::WriteHook hook = g_hook.load(std::memory_order_relaxed)) hook(moment);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes a folder's entries (a rename, a removal) safe on disk.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The folder, and those above it, made where missing (for the user alone).
+bool MakeFolders(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = FolderOf(folder);
+  if (parent != folder && !MakeFolders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Whether `name` is one of the temporary files that mkostemp makes from
+// `base`: the base, ".", and six letters or digits.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
+  for (const char c : name.substr(base.size() + 1))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Removes the temporary files of `path` that a write killed before its end
+// left beside it: only names of that exact pattern, only plain files of this
+// user, and never one that a write under way still holds (it keeps a lock
+// on its temporary file).
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string base = NameOf(path);
+  if (base.empty() || base.size() + 7 > NAME_MAX) return;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    if (!IsTemporaryName(e->d_name, base)) continue;
+    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // Still the file that was looked at, under that name.
+      struct stat now {};
+      if (::fstatat(dfd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+          now.st_ino == st.st_ino)
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+// The file that a write to `nativePath` reaches, by its full path: a link is
+// written through, so that it stays a link.
+std::string TargetOf(const std::string& nativePath) {
+  if (char* real = ::realpath(nativePath.c_str(), nullptr)) {
+    std::string target = real;
+    std::free(real);
+    return target;
+  }
+  return nativePath;
+}
+
+// ---------------------------------------------------------------------------
+// The recovery file of a write in place: before the first byte of a file is
+// overwritten, the bytes the write overwrites or cuts off, and the file's
+// length, are put safely on disk in the user's state folder; the recovery
+// file is removed once the write is complete. A recovery file found later
+// means a write that never ended (the program killed, the machine stopped):
+// the file is put back as it was before it.
+//
+// Its layout: kRecoveryMark, then in the machine's byte order the length of
+// the file's path, the path, the file's device and inode numbers, its former
+// length and the number of former bytes kept, then those bytes, from the
+// file's first on.
+
+constexpr char kRecoveryMark[16] = "Korvane-undo-1\n";
+
+struct RecoveryHeader {
+  uint64_t device = 0, inode = 0, oldSize = 0, held = 0;
+};
+
+// The name of the recovery file of `target` (a full path): short, and the
+// same for the same path.
+std::string RecoveryName(const std::string& target) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char c : target) h = (h ^ c) * 0x100000001b3ull;
+  static const char kHex[] = "0123456789abcdef";
+  std::string name(16, '0');
+  for (int k = 15; k >= 0; --k, h >>= 4) name[static_cast<size_t>(k)] = kHex[h & 15];
+  return name + ".undo";
+}
+
+std::string RecoveryPath(const std::string& target) { return StateFolder() + "/" + RecoveryName(target); }
+
+std::string RecoveryHead(const std::string& target, const RecoveryHeader& h) {
+  std::string head(kRecoveryMark, sizeof kRecoveryMark);
+  const auto put = [&head](uint64_t v) { head.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(target.size());
+  head += target;
+  put(h.device);
+  put(h.inode);
+  put(h.oldSize);
+  put(h.held);
+  return head;
+}
+
+// Reads the head of a recovery file; false when it isn't one of `target`
+// or isn't whole. `dataAt` gets where the kept bytes begin.
+bool ReadRecoveryHead(int fd, const std::string& target, RecoveryHeader& h, uint64_t& dataAt) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  std::string head(sizeof kRecoveryMark + 8 + target.size() + 32, '\0');
+  if (!ReadAt(fd, head.data(), head.size(), 0)) return false;
+  if (std::memcmp(head.data(), kRecoveryMark, sizeof kRecoveryMark) != 0) return false;
+  const char* p = head.data() + sizeof kRecoveryMark;
+  const auto get = [&p] {
+    uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+  };
+  if (get() != target.size() || std::string_view(p, target.size()) != target) return false;
+  p += target.size();
+  h.device = get();
+  h.inode = get();
+  h.oldSize = get();
+  h.held = get();
+  dataAt = head.size();
+  return h.held <= h.oldSize && static_cast<uint64_t>(st.st_size) == dataAt + h.held;
+}
+
+enum class Undo { Nothing, Done, Busy, Failed };
+
+// Puts `target` back as it was before a write in place that never ended,
+// from its recovery file, which is then removed. Busy: a write is under way
+// (it holds its recovery file); Failed: the file could not be put back, the
+// recovery file kept for a next time.
+Undo UndoUnfinishedWrite(const std::string& target) {
+  const std::string recovery = RecoveryPath(target);
+  RemoveLeftoverTemporaries(recovery);
+  FileDescriptor r(::open(recovery.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (r.fd < 0) return Undo::Nothing;
+  if (::flock(r.fd, LOCK_EX | LOCK_NB) != 0) return Undo::Busy;
+  struct stat rst {};
+  // Removed meanwhile by the write that held it: that write is complete.
+  if (::fstat(r.fd, &rst) != 0 || rst.st_nlink == 0) return Undo::Nothing;
+  const auto drop = [&recovery] {
+    ::unlink(recovery.c_str());
+    SyncFolder(FolderOf(recovery));
+  };
+  RecoveryHeader h;
+  uint64_t dataAt = 0;
+  if (!ReadRecoveryHead(r.fd, target, h, dataAt)) {
+    // Not one this writer made whole for this file: it can put nothing back.
+    drop();
+    return Undo::Nothing;
+  }
+  FileDescriptor f(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (f.fd < 0) {
+    if (errno != ENOENT) return Undo::Failed;
+    drop();  // the file is gone: nothing to put back
+    return Undo::Nothing;
+  }
+  if (::fstat(f.fd, &st) != 0) return Undo::Failed;
+  if (static_cast<uint64_t>(st.st_dev) != h.device || static_cast<uint64_t>(st.st_ino) != h.inode) {
+    drop();  // another file has taken the name since
+    return Undo::Nothing;
+  }
+  if (!CopyRange(r.fd, dataAt, dataAt + h.held, f.fd, 0) || ::ftruncate(f.fd, static_cast<off_t>(h.oldSize)) != 0 ||
+      !Sync(f.fd) || !f.Close())
+    return Undo::Failed;
+  drop();
+  return Undo::Done;
+}
+
+// Puts the recovery file of a write in place safely on disk: a temporary
+// file in the state folder, renamed once complete. It keeps `former`, then
+// the bytes of `file` from there up to h.held. The descriptor that is
+// given back holds the file's lock for the length of the write; -1 when it
+// could not be made.
+int SaveRecovery(const std::string& target, const RecoveryHeader& h, std::string_view former, int file) {
+  const std::string recovery = RecoveryPath(target);
+  const std::string folder = FolderOf(recovery);
+  if (!MakeFolders(folder)) return -1;
+  std::string tmpl = recovery + ".XXXXXX";
+  FileDescriptor out(::mkostemp(tmpl.data(), O_CLOEXEC));
+  if (out.fd < 0) return -1;
+  const std::string head = RecoveryHead(target, h);
+  // The former bytes past those held (the end that the write cuts off) come
+  // from the file itself; a hole stays a hole.
+  const bool ok = ::flock(out.fd, LOCK_EX) == 0 && WriteAt(out.fd, head.data(), head.size(), 0) &&
+                  WriteAt(out.fd, former.data(), former.size(), head.size()) &&
+                  (h.held <= former.size() || CopyRange(file, former.size(), h.held, out.fd, head.size())) &&
+                  ::ftruncate(out.fd, static_cast<off_t>(head.size() + h.held)) == 0 && Sync(out.fd) &&
+                  ::rename(tmpl.c_str(), recovery.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return -1;
+  }
+  SyncFolder(folder);
+  const int fd = out.fd;
+  out.fd = -1;
+  return fd;
+}
+
+// The recovery file of a write that is complete, or whose former content
+// was put back, removed.
+void DropRecovery(const std::string& target, FileDescriptor& held) {
+  const std::string recovery = RecoveryPath(target);
+  ::unlink(recovery.c_str());
+  SyncFolder(FolderOf(recovery));
+  held.Close();
+}
+
 // The new content through a temporary file renamed over the file. False,
 // nothing changed, when no temporary file with the file's owner can be made
 // beside it; raises on any later failure, the former file then untouched.
@@ -108,6 +350,8 @@ bool ReplaceThroughTemporary(const std::string& nativePath, const std::string& t
   std::string tmpl = target + ".XXXXXX";
   FileDescriptor out(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (out.fd < 0) return false;
+  // The lock tells a later look for leftovers that this one is in use.
+  ::flock(out.fd, LOCK_EX);
   struct Remover {
     const std::string& path;
     bool armed = true;
@@ -139,17 +383,22 @@ bool ReplaceThroughTemporary(const std::string& nativePath, const std::string& t
   ok = ok && Sync(out.fd);
   if (!out.Close()) ok = false;
   if (!ok) throw rtl::EWriteError();
+  Moment("temporary-written");
   if (::rename(tmpl.c_str(), target.c_str()) != 0) throw rtl::EFCreateError(nativePath);
   remover.armed = false;
   return true;
 }
 
-// The new content written over the file itself; on a failure the former
-// content is put back.
+// The new content written over the file itself. Before its first byte is
+// overwritten, what the write overwrites or cuts off is safe in a recovery
+// file, from which a later start puts the file back if the write never ends;
+// on a failure here the former content is put back at once.
 void ReplaceInPlace(const std::string& nativePath, const std::string& target, uint64_t oldSize, uint64_t keepStart,
                     uint64_t tailSize, std::string_view head) {
   FileDescriptor f(::open(target.c_str(), O_RDWR | O_CLOEXEC));
   if (f.fd < 0) throw rtl::EFCreateError(nativePath);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) throw rtl::EFCreateError(nativePath);
   // What is held of the former file, to put back: only the bytes that the
   // new content overwrites (the rest is cut off last, when all is written),
   // but the whole file when kept bytes have to move.
@@ -165,30 +414,58 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
   }
   if (!ReadAt(f.fd, former.data(), former.size(), 0)) throw rtl::EFCreateError(nativePath);
 
-  bool ok = WriteAt(f.fd, head.data(), head.size(), 0);
+  // The recovery file keeps every byte that changes: those held here, and
+  // those cut off past the new end, copied from the file itself.
+  RecoveryHeader undo;
+  undo.device = static_cast<uint64_t>(st.st_dev);
+  undo.inode = static_cast<uint64_t>(st.st_ino);
+  undo.oldSize = oldSize;
+  undo.held = sameSize ? keepStart : oldSize;
+  FileDescriptor recovery(SaveRecovery(target, undo, former, f.fd));
+  if (recovery.fd < 0) throw rtl::EFCreateError(nativePath);
+  Moment("recovery-saved");
+
+  const size_t part = head.size() / 2;
+  bool ok = WriteAt(f.fd, head.data(), part, 0);
+  if (ok) Moment("part-written");
+  ok = ok && WriteAt(f.fd, head.data() + part, head.size() - part, part);
   if (ok && !sameSize && tailSize > 0) ok = WriteAt(f.fd, former.data() + keepStart, tailSize, head.size());
   ok = ok && Sync(f.fd);
+  if (ok) Moment("written");
   // The former bytes past the new end are cut off only once the rest is safe.
   if (ok && newSize < oldSize) ok = ::ftruncate(f.fd, static_cast<off_t>(newSize)) == 0 && Sync(f.fd);
   if (!ok) {
-    WriteAt(f.fd, former.data(), former.size(), 0);
-    (void)!::ftruncate(f.fd, static_cast<off_t>(oldSize));
-    Sync(f.fd);
+    // Put back at once; when that fails too, the recovery file stays for
+    // the next start.
+    if (WriteAt(f.fd, former.data(), former.size(), 0) && ::ftruncate(f.fd, static_cast<off_t>(oldSize)) == 0 &&
+        Sync(f.fd))
+      DropRecovery(target, recovery);
     throw rtl::EWriteError();
   }
-  if (!f.Close()) throw rtl::EWriteError();
+  if (!f.Close()) {
+    recovery.Close();
+    UndoUnfinishedWrite(target);
+    throw rtl::EWriteError();
+  }
+  DropRecovery(target, recovery);
 }
 
 // Writes `head` followed by the former file's bytes from `keepFrom` on.
 void Replace(const std::string& nativePath, uint64_t keepFrom, std::string_view head) {
-  // A link is written through, so that it stays a link.
-  std::string target = nativePath;
-  struct stat lst {};
-  if (::lstat(nativePath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = ::realpath(nativePath.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
+  const std::string target = TargetOf(nativePath);
+  RemoveLeftoverTemporaries(target);
+  // A write in place that never ended is undone first. The head of a file
+  // whose rest is kept was made from what the caller read of it: read then,
+  // the file was not as it is now, and nothing is written.
+  switch (UndoUnfinishedWrite(target)) {
+    case Undo::Nothing:
+      break;
+    case Undo::Done:
+      if (keepFrom != kNothingKept) throw rtl::EFCreateError(nativePath);
+      break;
+    case Undo::Busy:
+    case Undo::Failed:
+      throw rtl::EFCreateError(nativePath);
   }
   // A folder, a device, or a file that may not be written (marked
   // read-only), is refused before anything is written, as opening it for
@@ -216,6 +493,30 @@ void Replace(const std::string& nativePath, uint64_t keepFrom, std::string_view 
 }
 
 }  // namespace
+
+std::string StateFolder() {
+  std::string base;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* pw = ::getpwuid(::geteuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/state";
+  }
+  return base + "/korvane";
+}
+
+void RecoverFile(const std::string& nativePath) {
+  const std::string target = TargetOf(nativePath);
+  RemoveLeftoverTemporaries(target);
+  UndoUnfinishedWrite(target);
+}
+
+void detail::SetWriteHook(WriteHook hook) { g_hook.store(hook, std::memory_order_relaxed); }
 
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
   Replace(nativePath, kNothingKept, bytes);

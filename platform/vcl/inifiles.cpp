@@ -307,6 +307,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
   // Every failure, lack of memory included, is the settings file's write
   // error, and the file is then unchanged.
   try {
+    // The file as its last write left it, before it is read.
+    RecoverFile(fileName_);
     std::string text;
     try {
       text = ReadFileBytes(fileName_);

@@ -83,7 +83,9 @@ TEST(Writer, InPlaceWriteThatFailsPartWayPutsTheFormerContentBack) {
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   struct rlimit small = old;
-  small.rlim_cur = 100;  // the write stops after 100 bytes, past the former end
+  // The write stops after 1000 bytes, past the former end (the recovery
+  // file, path and former content, is smaller).
+  small.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
   try {
