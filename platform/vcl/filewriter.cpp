@@ -320,7 +320,7 @@ int SaveRecovery(const std::string& target, const RecoveryHeader& h, std::string
   // from the file itself; a hole stays a hole.
   const bool ok = ::flock(out.fd, LOCK_EX) == 0 && WriteAt(out.fd, head.data(), head.size(), 0) &&
                   WriteAt(out.fd, former.data(), former.size(), head.size()) &&
-                  (h.held <= former.size() || CopyRange(file, former.size(), h.held, out.fd, head.size())) &&
+                  (h.held <= former.size() || CopyRange(file, former.size(), h.held, out.fd, head.size() + former.size())) &&
                   ::ftruncate(out.fd, static_cast<off_t>(head.size() + h.held)) == 0 && Sync(out.fd) &&
                   ::rename(tmpl.c_str(), recovery.c_str()) == 0;
   if (!ok) {
@@ -442,6 +442,7 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
       DropRecovery(target, recovery);
     throw rtl::EWriteError();
   }
+  Moment("complete");
   if (!f.Close()) {
     recovery.Close();
     UndoUnfinishedWrite(target);

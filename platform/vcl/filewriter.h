@@ -49,7 +49,9 @@ namespace detail {
 // process there: "recovery-saved" (in place: the recovery file is on disk,
 // nothing of the file is written yet), "part-written" (in place: the first
 // half of the new content is written), "written" (in place: the whole new
-// content is on disk, the former end not yet cut off), "temporary-written"
+// content is on disk, the former end not yet cut off), "complete" (in place:
+// the file is as the write leaves it, the recovery file not yet removed),
+// "temporary-written"
 // (the temporary file is complete, not yet renamed over the file). None by
 // default.
 using WriteHook = void (*)(const char* moment);
