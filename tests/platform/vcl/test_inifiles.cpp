@@ -269,11 +269,18 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   }
   EXPECT_EQ(dir.Read("Korvane.ini"), before);
 
-  // A file marked read-only in a folder that can be written.
+  // A file that its own user marked read-only, in a folder that user can
+  // write.
+  if (::geteuid() == 0) ASSERT_EQ(::chown(Path().c_str(), 65534, ::getegid()), 0);
   ::chmod(dir.Path().c_str(), 0777);
   {
     Unprivileged user;
-    EXPECT_THROW(ini.WriteBool("MiseAjour", "NoValide", false), rtl::EIniFileException);
+    try {
+      ini.WriteBool("MiseAjour", "NoValide", false);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + Path());
+    }
   }
   EXPECT_EQ(dir.Read("Korvane.ini"), before);
 
