@@ -219,7 +219,11 @@ std::string RecoveryName(const std::string& target) {
   return name + ".undo";
 }
 
-std::string RecoveryPath(const std::string& target) { return StateFolder() + "/" + RecoveryName(target); }
+// Empty when the user has no state folder.
+std::string RecoveryPath(const std::string& target) {
+  const std::string folder = StateFolder();
+  return folder.empty() ? folder : folder + "/" + RecoveryName(target);
+}
 
 std::string RecoveryHead(const std::string& target, const RecoveryHeader& h) {
   std::string head(kRecoveryMark, sizeof kRecoveryMark);
@@ -266,6 +270,7 @@ enum class Undo { Nothing, Done, Busy, Failed };
 // recovery file kept for a next time.
 Undo UndoUnfinishedWrite(const std::string& target) {
   const std::string recovery = RecoveryPath(target);
+  if (recovery.empty()) return Undo::Nothing;
   RemoveLeftoverTemporaries(recovery);
   FileDescriptor r(::open(recovery.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (r.fd < 0) return Undo::Nothing;
@@ -310,6 +315,7 @@ Undo UndoUnfinishedWrite(const std::string& target) {
 // could not be made.
 int SaveRecovery(const std::string& target, const RecoveryHeader& h, std::string_view former, int file) {
   const std::string recovery = RecoveryPath(target);
+  if (recovery.empty()) return -1;
   const std::string folder = FolderOf(recovery);
   if (!MakeFolders(folder)) return -1;
   std::string tmpl = recovery + ".XXXXXX";
@@ -506,7 +512,9 @@ std::string StateFolder() {
       const passwd* pw = ::getpwuid(::geteuid());
       home = pw ? pw->pw_dir : nullptr;
     }
-    base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/state";
+    // Without a home of its own the user has no state folder.
+    if (!home || home[0] != '/') return std::string();
+    base = std::string(home) + "/.local/state";
   }
   return base + "/korvane";
 }

@@ -32,7 +32,7 @@ void WriteFileHead(const std::string& nativePath, uint64_t headSize, std::string
 
 // Where the writer keeps what a write in place needs to be undone: the
 // folder "korvane" in the user's state folder ($XDG_STATE_HOME, or
-// ~/.local/state when that is not set).
+// ~/.local/state when that is not set); empty for a user without a home.
 std::string StateFolder();
 
 // Makes a file as the last write left it whole: a write in place that never
