@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/inifiles.h"
 #include "platform/vcl/textfile.h"
 

@@ -92,7 +92,8 @@ constexpr int kColLibelle = 2;    // match label
 void SauveQMX();
 void ChargeQMX();
 rtl::TDateTime DateQMX();
-// Starts reading the results file of `dossier`, when it is long, on a
+// Undoes a saving of the results file of `dossier` that was cut short, then
+// starts reading the file, when it is long, on a
 // thread of its own, so that the start-up's ChargeQMX finds its rows read
 // while the window was being built; OubliePrelectureQMX drops what the next
 // ChargeQMX hasn't taken (the start-up calls it once its own reading is

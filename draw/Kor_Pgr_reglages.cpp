@@ -8,6 +8,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/inifiles.h"
 
@@ -37,6 +38,8 @@ bool VerifPage(const std::string& adresse) {
 
 void TKorF_Pgr::ReglagesEtMiseAJour() {
   {
+    // A write of the file that was cut short is undone before it is read.
+    vcl::RecoverFile(RepProg + kFichierIni);
     vcl::TIniFile ini(RepProg + kFichierIni);
     Nepasvrifierlamisejour1->setChecked(ini.ReadBool(kSectionMaj, "NoValide", false));
     DateMaj = ini.ReadDate(kSectionMaj, "Date", 0);

@@ -11,6 +11,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/filelist.h"
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/textfile.h"
 
@@ -78,6 +79,9 @@ void ChargeQMX() {
 void PrelitQMX(const std::string& dossier) {
   OubliePrelectureQMX();
   std::string chemin = dossier + kFichierQMX;
+  // A draw whose saving was cut short (the program killed meanwhile) is
+  // undone before the file is read.
+  vcl::RecoverFile(chemin);
   if (vcl::FileSize(chemin) < kPrelectureDes) return;
   try {
     std::future<vcl::TGridRows> lecture = std::async(std::launch::async, LitQMX, chemin);

@@ -14,12 +14,31 @@
 
 namespace rtl {
 
+namespace {
+
+// Whether this system backs pages on request, told from a page of our own.
+bool CanReady() {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  int r;
+  do r = ::madvise(p, page, MADV_POPULATE_WRITE);
+  while (r != 0 && errno == EINTR);
+  ::munmap(p, page);
+  return r == 0;
+}
+
+}  // namespace
+
 PageReadier::PageReadier(size_t ahead) : ahead_(ahead) {
+  if (!CanReady()) return;
   // Where the system has no thread to give, nothing is readied: the loop
   // backs its pages itself, as it would without this.
   try {
+    working_ = true;
     thread_ = std::thread([this] { Work(); });
   } catch (const std::system_error&) {
+    working_ = false;
   }
 }
 
@@ -35,6 +54,23 @@ PageReadier::~PageReadier() {
 
 void PageReadier::Next(const std::vector<Room>& rooms) {
   if (!thread_.joinable()) return;
+  // Rooms that moved elsewhere than on into the room given before: the
+  // thread leaves the former ones before this returns (their memory may be
+  // given up next).
+  bool moved = false;
+  for (size_t k = 0; k < kRooms; ++k) {
+    const Room now = k < rooms.size() ? rooms[k] : Room{};
+    const auto from = reinterpret_cast<uintptr_t>(now.from);
+    const auto before = reinterpret_cast<uintptr_t>(given_[k].from);
+    if (from < before || from > before + given_[k].size || (now.from == nullptr) != (given_[k].from == nullptr))
+      moved = true;
+    given_[k] = now;
+  }
+  if (moved) {
+    generation_.fetch_add(1, std::memory_order_release);
+    const std::lock_guard<std::mutex> step(step_);
+  }
+  if (!Working()) return;
   bool wanted = false;
   for (size_t k = 0; k < rooms.size() && k < kRooms; ++k) {
     const auto from = reinterpret_cast<uintptr_t>(rooms[k].from);
@@ -60,6 +96,8 @@ void PageReadier::Work() {
     if (stop_) return;
     const std::vector<Room> rooms = std::move(rooms_);
     pending_ = false;
+    // Rooms given after these make them stale.
+    const uint64_t generation = generation_.load(std::memory_order_acquire);
     lock.unlock();
     for (size_t k = 0; k < rooms.size() && !stop_; ++k) {
       const auto from = reinterpret_cast<uintptr_t>(rooms[k].from);
@@ -72,10 +110,18 @@ void PageReadier::Work() {
       if (done > p && done <= end) p = done;
       while (p < end && !stop_) {
         const uintptr_t n = std::min(kStep, end - p);
-        if (::madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE) != 0) {
-          if (errno == EINVAL) return;  // not known to this kernel
+        int r = 0;
+        {
+          const std::lock_guard<std::mutex> step(step_);
+          if (generation_.load(std::memory_order_acquire) != generation) break;  // given up since
+          r = ::madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE);
+        }
+        if (r != 0) {
           if (errno == EINTR) continue;
-          break;  // not mapped any more, or no memory: the loop will fault its pages itself
+          // Not mapped any more, mapped otherwise, no memory: nothing more
+          // is readied, and the loop faults its pages itself.
+          working_.store(false, std::memory_order_release);
+          return;
         }
         p += n;
       }

@@ -21,9 +21,15 @@ struct Room {
 // Asks the system, on a thread of its own, to back the pages of memory that
 // a loop is about to fill, a little ahead of the loop: a long list read in
 // one go then seldom stops at a new page. It never reads or writes the
-// memory, so a room given up meanwhile costs nothing but the work; where the
-// system can't do it (a kernel older than 5.14, no thread to be had), it
-// does nothing.
+// memory. Whether the system can do it is told once, from a first request
+// on a page of the readier's own; where it can't (a kernel older than 5.14,
+// no thread to be had), it does nothing, and it stops for good at the first
+// request that fails later (a room no longer mapped, or mapped otherwise).
+//
+// The memory of the rooms given must stay held until other rooms are given
+// (Next returns only once the thread has left the former ones) or the
+// readier ends: a room whose memory was given up and mapped again must not
+// be touched.
 class PageReadier {
  public:
   // `ahead`: how many bytes past the start of each room may be readied.
@@ -38,6 +44,10 @@ class PageReadier {
   static constexpr size_t kRooms = 4;
   void Next(const std::vector<Room>& rooms);
 
+  // False once it readies nothing more: not supported here, no thread, or a
+  // request that failed.
+  bool Working() const { return working_.load(std::memory_order_acquire); }
+
  private:
   void Work();
   const size_t ahead_;
@@ -46,6 +56,12 @@ class PageReadier {
   std::vector<Room> rooms_;  // the latest rooms given, not yet taken
   bool pending_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> working_{false};
+  // Held by the thread while it asks for a room's pages; `generation_`
+  // counts the changes of rooms, so that it leaves rooms given up.
+  std::mutex step_;
+  std::atomic<uint64_t> generation_{0};
+  std::array<Room, kRooms> given_{};  // the rooms last given (the loop's side)
   // Per room: the span of memory readied so far, as the thread last said.
   std::array<std::atomic<uintptr_t>, kRooms> readyFrom_{}, readyTo_{};
   std::thread thread_;

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/bigmem.h"
 #include "platform/rtl/pages.h"
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/textfile.h"
 
 namespace vcl {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/filewriter.h"
 #include "platform/vcl/textfile.h"
 
 namespace vcl {
@@ -81,6 +82,7 @@ struct Place {
   // Without the key: the line after which it is added (the last key of the
   // section's first block, or its "[section]" line), or none.
   bool sectionFound = false;
+  bool afterLine = false;  // the key goes after a line, else at the text's start
   size_t addAfterEnd = 0, addAfterNext = 0;
 };
 
@@ -88,13 +90,18 @@ Place Find(std::string_view text, std::string_view section, std::string_view ide
   Place place;
   bool inSection = section.empty();
   bool firstBlock = inSection;
-  if (inSection) place.sectionFound = true;
+  if (inSection) {
+    // Keys before any section: the first goes after a byte-order mark.
+    place.sectionFound = true;
+    place.addAfterEnd = place.addAfterNext = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  }
   ForEachEntry(text, [&](const Entry& en) {
     if (en.kind == Entry::Section) {
       inSection = rtl::SameText(en.name, section);
       firstBlock = inSection && !place.sectionFound;
       if (firstBlock) {
         place.sectionFound = true;
+        place.afterLine = true;
         place.addAfterEnd = en.lineEnd;
         place.addAfterNext = en.next;
       }
@@ -108,6 +115,7 @@ Place Find(std::string_view text, std::string_view section, std::string_view ide
       return false;
     }
     if (firstBlock) {
+      place.afterLine = true;
       place.addAfterEnd = en.lineEnd;
       place.addAfterNext = en.next;
     }
@@ -124,36 +132,92 @@ std::string LineBreak(std::string_view text) {
   return (p + 1 < text.size() && text[p + 1] == '\n') ? "\r\n" : "\r";
 }
 
-// The text with the key set to the value, every other byte kept: the value
-// replaced where the key stands, else the key added at the end of the
+// A change of a text: `removed` characters from `at` replaced by `inserted`.
+struct Splice {
+  size_t at = 0, removed = 0;
+  std::string inserted;
+};
+
+// The change that sets the key to the value, every other byte kept: the
+// value replaced where the key stands, else the key added at the end of the
 // section's first block, else the section and the key added at the end.
-std::string EditValue(std::string_view text, std::string_view section, std::string_view ident,
-                      std::string_view value) {
+Splice EditValue(std::string_view text, std::string_view section, std::string_view ident, std::string_view value) {
   const Place at = Find(text, section, ident);
-  std::string out;
-  if (at.found) {
-    out.reserve(text.size() - (at.valueEnd - at.valueBegin) + value.size());
-    out.append(text.substr(0, at.valueBegin)).append(value).append(text.substr(at.valueEnd));
-    return out;
-  }
+  if (at.found) return Splice{at.valueBegin, at.valueEnd - at.valueBegin, std::string(value)};
   const std::string nl = LineBreak(text);
   std::string entry;
   entry.append(ident).append("=").append(value).append(nl);
   if (at.sectionFound) {
-    const size_t pos = at.addAfterNext;
-    out.reserve(text.size() + entry.size() + nl.size());
-    out.append(text.substr(0, pos));
+    Splice s{at.addAfterNext, 0, {}};
     // A last line without its line break gets one first.
-    if (at.addAfterNext == at.addAfterEnd && pos > 0) out.append(nl);
-    out.append(entry).append(text.substr(pos));
-    return out;
+    if (at.afterLine && at.addAfterNext == at.addAfterEnd) s.inserted.append(nl);
+    s.inserted.append(entry);
+    return s;
   }
-  out.reserve(text.size() + section.size() + entry.size() + 3 * nl.size() + 2);
-  out.append(text);
-  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(nl);
-  if (!out.empty()) out.append(nl);
-  out.append("[").append(section).append("]").append(nl).append(entry);
-  return out;
+  Splice s{text.size(), 0, {}};
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') s.inserted.append(nl);
+  if (!text.empty()) s.inserted.append(nl);
+  s.inserted.append("[").append(section).append("]").append(nl).append(entry);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The file's bytes. A settings file is single-byte text, or UTF-16 LE with
+// its byte-order mark (as a Windows editor saves "Unicode" text): such a
+// file is read as the single-byte text of its characters (one byte for
+// each 16-bit unit, '?' for a character that Windows-1252 can't hold; a
+// unit of 0 ends the text), and a write changes its bytes in UTF-16 LE,
+// every other byte kept.
+
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+struct FileText {
+  std::string text;    // what the reader sees, up to the end of the text
+  bool utf16 = false;  // then `raw` holds the file's bytes
+  std::string raw;
+};
+
+// Raises EFOpenError as the file reading does.
+FileText ReadText(const std::string& fileName) {
+  FileText t;
+  t.text = ReadFileBytes(fileName);
+  if (t.text.substr(0, 2) != kUtf16Mark) return t;
+  t.utf16 = true;
+  t.raw = ReadWholeFile(fileName);
+  QString units;
+  units.reserve(static_cast<qsizetype>((t.raw.size() - 2) / 2));
+  for (size_t k = 2; k + 1 < t.raw.size(); k += 2) {
+    const auto u = static_cast<char16_t>(static_cast<unsigned char>(t.raw[k]) |
+                                         static_cast<unsigned char>(t.raw[k + 1]) << 8);
+    if (u == 0) break;
+    units.append(QChar(u));
+  }
+  t.text = rtl::ToAnsi(units);
+  return t;
+}
+
+// Writes the file with the change made; only the text's bytes are
+// rewritten, those after its end (a NUL byte or unit, and what follows) kept.
+void WriteText(const std::string& fileName, const FileText& t, const Splice& s) {
+  if (!t.utf16) {
+    std::string head;
+    head.reserve(t.text.size() - s.removed + s.inserted.size());
+    head.append(t.text, 0, s.at).append(s.inserted).append(t.text, s.at + s.removed);
+    WriteFileHead(fileName, t.text.size(), head);
+    return;
+  }
+  const size_t textEnd = kUtf16Mark.size() + 2 * t.text.size();
+  const size_t at = kUtf16Mark.size() + 2 * s.at;
+  const QString inserted = rtl::FromAnsi(s.inserted);
+  std::string head;
+  head.reserve(textEnd - 2 * s.removed + 2 * static_cast<size_t>(inserted.size()));
+  head.append(t.raw, 0, at);
+  for (const QChar c : inserted) {
+    head.push_back(static_cast<char>(c.unicode() & 0xFF));
+    head.push_back(static_cast<char>(c.unicode() >> 8));
+  }
+  head.append(t.raw, at + 2 * s.removed, textEnd - (at + 2 * s.removed));
+  WriteFileHead(fileName, textEnd, head);
 }
 
 // The value of a key as the reader gives it: a value in double quotes loses
@@ -171,7 +235,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
   // A read never fails: whatever goes wrong (no file, no memory) gives the
   // default.
   try {
-    const std::string text = ReadFileBytes(fileName_);
+    const std::string text = ReadText(fileName_).text;
     const Place at = Find(text, section, ident);
     if (!at.found) return def;
     return std::string(Unquoted(std::string_view(text).substr(at.valueBegin, at.valueEnd - at.valueBegin)));
@@ -202,9 +266,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
   // Every failure, lack of memory included, is the settings file's write
   // error, and the file is then unchanged.
   try {
-    std::string text;
+    // The file as its last write left it, before it is read.
+    RecoverFile(fileName_);
+    FileText file;
     try {
-      text = ReadFileBytes(fileName_);
+      file = ReadText(fileName_);
     } catch (const rtl::EFOpenError&) {
       // A file that is there but can't be read is not overwritten.
       struct stat st {};
@@ -217,7 +283,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
       if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     // Only the text before a NUL byte is read, and changed; the bytes from
     // the NUL on stay as they are.
-    WriteFileHead(fileName_, text.size(), EditValue(text, section, ident, v));
+    WriteText(fileName_, file, EditValue(file.text, section, ident, v));
   } catch (...) {
     throw rtl::EIniFileException(fileName_);
   }

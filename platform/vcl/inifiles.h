@@ -20,7 +20,10 @@ namespace vcl {
 // every other byte of the file, those after a NUL byte included; the file
 // is replaced as WriteFileAtomic does, so that a failing write leaves the
 // former file whole. Texts are single-byte (Windows-1252) bytes, read and
-// written as they stand. Time and memory grow in proportion to the file.
+// written as they stand; a file in UTF-16 LE with its byte-order mark (a
+// "Unicode" file of a Windows editor) is read as the Windows-1252 text of
+// its characters and written back in UTF-16 LE, its other bytes kept. Time
+// and memory grow in proportion to the file.
 class TIniFile {
  public:
   // Keeps the path; touches no file.

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+
 #include "Kor_dec.h"
 #include "platform/vcl/inifiles.h"
+#include "platform/vcl/filewriter.h"
 #include "support/date_locale.h"
+#include "support/killed_write.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -130,3 +134,91 @@ TEST_F(DamagedFilesTest, OptionCommandOnAFolderShowsTheWriteError) {
 }
 
 }  // namespace
+
+// A saving of the results file or of the settings file killed at a moment
+// of its write (a crash, a power cut): the next start shows the former draw
+// or the new one whole, never a mix, and leaves nothing of the write behind.
+namespace {
+
+std::string Draw(const char* team, int matches) {
+  std::string out;
+  for (int i = 0; i < matches; ++i) out += team + std::to_string(i) + ";Autre;" + std::to_string(i) + ";\r\n";
+  return out;
+}
+
+struct CutCase {
+  const char* name;
+  const char* file;     // "korvane.QMX" or "Korvane.ini"
+  bool inPlace;         // a second name makes the write go in place
+  const char* moment;   // where the write is killed; nullptr: not at all
+  int formerMatches;    // results file: its draw before, and the one saved
+  int newMatches;
+  bool former;          // the start shows the former content, else the new
+};
+
+const std::string kFormerIni = "; r\xE9glages\r\n[MiseAjour]\r\nNoValide=0\r\n" + std::string(3000, ';') + "\r\n";
+
+}  // namespace
+
+TEST_F(DamagedFilesTest, SavingCutShortGivesTheFormerOrTheNewFileAtTheNextStart) {
+  const CutCase cases[] = {
+      // Long enough (past 1 MB) to be read ahead on a thread of its own.
+      {"LongResultsHalfWritten", "korvane.QMX", true, "part-written", 60000, 30000, true},
+      {"ResultsBeforeAnyByte", "korvane.QMX", true, "recovery-saved", 50, 80, true},
+      {"ResultsWrittenNotYetCut", "korvane.QMX", true, "written", 80, 50, true},
+      {"ResultsComplete", "korvane.QMX", true, "complete", 80, 50, true},
+      {"ResultsNotKilled", "korvane.QMX", true, nullptr, 80, 50, false},
+      {"ResultsTemporaryNotRenamed", "korvane.QMX", false, "temporary-written", 80, 50, true},
+      {"SettingsHalfWritten", "Korvane.ini", true, "part-written", 0, 0, true},
+      {"SettingsTemporaryNotRenamed", "Korvane.ini", false, "temporary-written", 0, 0, true},
+  };
+  // One start per case; a failed assertion ends its case alone.
+  const auto check = [this](const CutCase& c) {
+    TempDir fresh;
+    const std::string qmx = Draw("ancien", c.formerMatches == 0 ? 3 : c.formerMatches);
+    fresh.Write("korvane.QMX", qmx);
+    fresh.Write("Korvane.ini", kFormerIni);
+    const std::string path = fresh.File(c.file);
+    if (c.inPlace) ASSERT_EQ(::link(path.c_str(), fresh.File("copie").c_str()), 0);
+    const WriteEnd end = RunKilledAt(c.moment, [&] {
+      if (std::string(c.file) == "Korvane.ini")
+        vcl::TIniFile(path).WriteString("MiseAjour", "NoValide", std::string(2000, '1'));
+      else
+        vcl::WriteFileAtomic(path, Draw("nouveau", c.newMatches));
+    });
+    ASSERT_EQ(end, c.moment ? WriteEnd::Killed : WriteEnd::Finished);
+    if (c.moment && c.inPlace) {
+      EXPECT_EQ(QDir(QString::fromStdString(vcl::StateFolder())).entryList(QDir::Files).size(), 1) << "no recovery file";
+    }
+
+    vcl::Application->ExeName = fresh.File("Korvane");
+    vcl::Application->ResetTerminated();
+    window = std::make_unique<TKorF_Pgr>();
+    ExpectStarted();
+    EXPECT_TRUE(dialogs.ErrorTexts().empty());
+    EXPECT_EQ(fresh.Read("Korvane.ini"), kFormerIni);
+    EXPECT_FALSE(window->Nepasvrifierlamisejour1->isChecked());
+    const bool results = std::string(c.file) == "korvane.QMX";
+    const bool shownFormer = !results || c.former;
+    const int matches = !results ? 3 : c.former ? c.formerMatches : c.newMatches;
+    const std::string team = shownFormer ? "ancien" : "nouveau";
+    // (Compared whole, not shown: the texts are long.)
+    EXPECT_TRUE(fresh.Read("korvane.QMX") == Draw(team.c_str(), matches)) << "neither the former draw nor the new";
+    ASSERT_EQ(Grid()->RowCount(), matches + 1);
+    EXPECT_EQ(Grid()->Cells(0, 1), team + "0");
+    EXPECT_EQ(Grid()->Cells(2, matches), std::to_string(matches - 1));
+    // Nothing left: no temporary file beside the files, no recovery file.
+    QStringList expected{"Korvane.ini", "korvane.QMX"};
+    if (c.inPlace) expected.append("copie");
+    expected.sort();
+    QStringList found = QDir(QString::fromStdString(fresh.Path())).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, expected) << found.join(' ').toStdString();
+    EXPECT_TRUE(QDir(QString::fromStdString(vcl::StateFolder())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
+    window.reset();
+  }
+}

@@ -2,6 +2,8 @@
 // jour" and its 30 days) and the option command.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "Kor_dec.h"
 #include "platform/vcl/inifiles.h"
 #include "support/date_locale.h"
@@ -231,3 +233,31 @@ TEST_F(SettingsTest, RefusedCommandWrites) {
 }
 
 }  // namespace
+
+// A settings file saved as "Unicode" by a Windows editor (UTF-16 LE with its
+// byte-order mark) is read as any other, and written back in UTF-16 LE.
+TEST_F(SettingsTest, Utf16FileIsReadAndWrittenBackInUtf16) {
+  const auto utf16 = [](std::u16string_view text) {
+    std::string out = "\xFF\xFE";
+    for (const char16_t u : text) {
+      out.push_back(static_cast<char>(u & 0xFF));
+      out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+  };
+  dir.Write("Korvane.ini", utf16(u"; r\u00e9glages \u2713\r\n[MiseAjour]\r\nNoValide=1\r\nDate=14/12/2026\r\n"));
+  Start();
+  EXPECT_TRUE(Checked());
+  EXPECT_EQ(Asked(), kNothing);
+  Command();
+  EXPECT_FALSE(Checked());
+  EXPECT_EQ(Ini(), utf16(u"; r\u00e9glages \u2713\r\n[MiseAjour]\r\nNoValide=0\r\nDate=14/12/2026\r\n"));
+  window.reset();
+
+  // The lapse, written at a start.
+  dir.Write("Korvane.ini", utf16(u"[MiseAjour]\r\nNoValide=1\r\nDate=01/11/2026\r\n"));
+  Start();
+  EXPECT_FALSE(Checked());
+  EXPECT_EQ(Ini(), utf16(u"[MiseAjour]\r\nNoValide=0\r\nDate=01/11/2026\r\n"));
+  EXPECT_TRUE(dialogs.ErrorTexts().empty());
+}

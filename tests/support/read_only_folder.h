@@ -6,22 +6,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+// While it lives, the process acts as the user 65534 with a state folder
+// ($XDG_STATE_HOME) of that user's own, beside the test program's.
 class Unprivileged {
  public:
   Unprivileged() {
-    if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
+    if (::geteuid() != 0) return;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state) {
+      formerState_ = state;
+      const std::string own = formerState_ + "-65534";
+      ::mkdir(own.c_str(), 0700);
+      (void)!::chown(own.c_str(), 65534, 65534);
+      ::setenv("XDG_STATE_HOME", own.c_str(), 1);
+    }
+    dropped_ = ::seteuid(65534) == 0;
   }
   ~Unprivileged() {
     if (dropped_) (void)!::seteuid(0);
+    if (!formerState_.empty()) ::setenv("XDG_STATE_HOME", formerState_.c_str(), 1);
   }
   Unprivileged(const Unprivileged&) = delete;
   Unprivileged& operator=(const Unprivileged&) = delete;
 
  private:
   bool dropped_ = false;
+  std::string formerState_;
 };
 
 // A folder that can be read but not written, for the life of the object.

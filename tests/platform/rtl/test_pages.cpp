@@ -83,17 +83,54 @@ TEST(PageReadier, BacksTheRoomsAheadOfTheFillAndNoFurther) {
   EXPECT_TRUE(WaitBacked(text, 56, 64, 8));
 }
 
-TEST(PageReadier, RoomsThatGoAwayCostNothing) {
-  // Rooms unmapped or never mapped, given and then dropped: no crash, no
-  // hang, and a readier that is never given a room ends at once.
-  { rtl::PageReadier idle(kPage); }
-  for (int k = 0; k < 20; ++k) {
-    rtl::PageReadier readier(64 * kPage);
-    auto* m = new Mapping(64);
-    readier.Next({{m->p, 64 * kPage}});
-    delete m;
-    readier.Next({{nullptr, 0}, {reinterpret_cast<const void*>(kPage), 16 * kPage}});
+TEST(PageReadier, RoomsGivenUpAreNeverTouchedAndAFailedRequestEndsTheWork) {
+  if (!KernelCanReady()) GTEST_SKIP() << "this kernel can't back pages on request";
+  { rtl::PageReadier idle(kPage); }  // never given a room: ends at once
+
+  // A room given up as it should be (other rooms given first) while the
+  // thread is backing it, and its address mapped anew at once (no moment
+  // unmapped): the new memory is not the room, and the readier never backs
+  // it.
+  const size_t pages = (size_t{256} << 20) / kPage;
+  for (int k = 0; k < 5; ++k) {
+    rtl::PageReadier readier(pages * kPage);
+    Mapping room(pages);
+    ASSERT_NE(room.p, MAP_FAILED);
+    readier.Next({{room.p, pages * kPage}});
+    ASSERT_TRUE(WaitBacked(room, 0, pages, 1));
+    readier.Next({});
+    ASSERT_EQ(::mmap(room.p, room.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0),
+              room.p);
+    const size_t backedAtOnce = room.Backed(0, pages);
+    readier.Next({});  // a second look, once the thread has had time to go on
+    EXPECT_EQ(backedAtOnce, 0u);
+    EXPECT_EQ(room.Backed(0, pages), 0u) << "the memory mapped anew was backed";
   }
+
+  // Requests that fail (a room never mapped, one that can't be reached): no
+  // crash, and nothing more is readied, a room of good memory included.
+  for (const bool inaccessible : {false, true}) {
+    SCOPED_TRACE(inaccessible ? "a room that can't be reached" : "a room never mapped");
+    Mapping guard(16);
+    ASSERT_NE(guard.p, MAP_FAILED);
+    ASSERT_EQ(::mprotect(guard.p, guard.size, PROT_NONE), 0);
+    rtl::PageReadier readier(16 * kPage);
+    EXPECT_TRUE(readier.Working());
+    readier.Next({{inaccessible ? guard.p : reinterpret_cast<const char*>(kPage), 16 * kPage}});
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readier.Working() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    EXPECT_FALSE(readier.Working());
+    Mapping good(16);
+    readier.Next({{good.p, 16 * kPage}});
+    EXPECT_FALSE(readier.Working());
+    EXPECT_EQ(good.Backed(0, 16), 0u);
+  }
+  // Support is told anew from the readier's own page: a readier made after
+  // those failures readies again.
+  Mapping later(16);
+  rtl::PageReadier readier(16 * kPage);
+  readier.Next({{later.p, 16 * kPage}});
+  EXPECT_TRUE(WaitBacked(later, 0, 16, 16));
 }
 
 TEST(PageReadier, WithoutAThreadItReadiesNothingAndFailsNothing) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string_view>
 
 #include "platform/vcl/inifiles.h"
 #include "platform/rtl/sysutils.h"
@@ -59,11 +61,22 @@ TEST_F(IniFileTest, UnreadableFileGivesTheDefault) {
 
 struct WriteCase {
   const char* name;
-  const char* before;  // nullptr: no file
+  std::optional<std::string> before;  // none: no file
   const char* key;
   const char* value;
-  const char* after;
+  std::string after;
+  const char* section = "MiseAjour";
 };
+
+// A file in UTF-16 LE: its byte-order mark, then `text`.
+std::string Utf16(std::u16string_view text, bool mark = true) {
+  std::string out = mark ? "\xFF\xFE" : "";
+  for (const char16_t u : text) {
+    out.push_back(static_cast<char>(u & 0xFF));
+    out.push_back(static_cast<char>(u >> 8));
+  }
+  return out;
+}
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -72,17 +85,17 @@ class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(IniWriteTest, ChangesOnlyTheValue) {
   const WriteCase& c = GetParam();
   TempDir dir;
-  if (c.before) dir.Write("Korvane.ini", c.before);
+  if (c.before) dir.Write("Korvane.ini", *c.before);
   vcl::TIniFile ini(dir.File("Korvane.ini"));
-  ini.WriteString("MiseAjour", c.key, c.value);
+  ini.WriteString(c.section, c.key, c.value);
   EXPECT_EQ(dir.Read("Korvane.ini"), c.after);
-  EXPECT_EQ(ini.ReadString("MiseAjour", c.key, "?"), c.value);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, "?"), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniWriteTest,
     ::testing::Values(
-        WriteCase{"NewFile", nullptr, "NoValide", "1", "[MiseAjour]\r\nNoValide=1\r\n"},
+        WriteCase{"NewFile", std::nullopt, "NoValide", "1", "[MiseAjour]\r\nNoValide=1\r\n"},
         WriteCase{"EmptyFile", "", "Date", "14/12/2026", "[MiseAjour]\r\nDate=14/12/2026\r\n"},
         WriteCase{"ExistingKeyAnyCase", "; c\r\n[Autre]\r\nCle = Valeur avec  blancs  \r\n\r\n[miseajour]\r\nnovalide = 1 \r\nDate=x\r\n",
                   "NoValide", "0",
@@ -107,7 +120,26 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ByteOrderMark", "\xEF\xBB\xBF[MiseAjour]\r\nNoValide=1\r\n", "NoValide", "0",
                   "\xEF\xBB\xBF[MiseAjour]\r\nNoValide=0\r\n"},
         WriteCase{"HighBytesKept", "[Equipes]\r\nNom=\xC9quipe \xE0 Caen\r\n[MiseAjour]\r\nDate=\r\n", "Date",
-                  "14/12/2026", "[Equipes]\r\nNom=\xC9quipe \xE0 Caen\r\n[MiseAjour]\r\nDate=14/12/2026\r\n"}),
+                  "14/12/2026", "[Equipes]\r\nNom=\xC9quipe \xE0 Caen\r\n[MiseAjour]\r\nDate=14/12/2026\r\n"},
+        // A line with "[" and no "]" counts for nothing: the key under it
+        // is the section's before it.
+        WriteCase{"BareBracketLineIsNoSection", "[MiseAjour]\r\n[\r\nNoValide=1\r\n", "NoValide", "0",
+                  "[MiseAjour]\r\n[\r\nNoValide=0\r\n"},
+        WriteCase{"KeyOfNoSectionAfterTheUtf8Mark", "\xEF\xBB\xBF[MiseAjour]\r\nNoValide=1\r\n", "Cle", "x",
+                  "\xEF\xBB\xBF" "Cle=x\r\n[MiseAjour]\r\nNoValide=1\r\n", ""},
+        // UTF-16 LE with its mark: read as text, written back in UTF-16,
+        // every other byte kept (characters beyond Windows-1252 included).
+        WriteCase{"Utf16ValueChanged", Utf16(u"[MiseAjour]\r\nNoValide=1\r\nDate=01/12/2026\r\n"), "NoValide", "0",
+                  Utf16(u"[MiseAjour]\r\nNoValide=0\r\nDate=01/12/2026\r\n")},
+        WriteCase{"Utf16KeyAddedOthersKept", Utf16(u"; \u00e9t\u00e9 \u03a9 \U0001F600\r\n[MiseAjour]\r\nNoValide=1\r\n"),
+                  "Date", "14/12/2026",
+                  Utf16(u"; \u00e9t\u00e9 \u03a9 \U0001F600\r\n[MiseAjour]\r\nNoValide=1\r\nDate=14/12/2026\r\n")},
+        WriteCase{"Utf16SectionAdded", Utf16(u"[Autre]\nx=\u20ac"), "Date", "\x80 \xE9",
+                  Utf16(u"[Autre]\nx=\u20ac\n\n[MiseAjour]\nDate=\u20ac \u00e9\n")},
+        WriteCase{"Utf16MarkAlone", Utf16(u""), "NoValide", "1", Utf16(u"[MiseAjour]\r\nNoValide=1\r\n")},
+        WriteCase{"Utf16KeyOfNoSection", Utf16(u"[MiseAjour]\r\n"), "Cle", "1", Utf16(u"Cle=1\r\n[MiseAjour]\r\n"), ""},
+        WriteCase{"Utf16NulUnitEndsTheText", Utf16(u"[MiseAjour]\r\nNoValide=1") + Utf16(std::u16string_view(u"\0" u"2\r\n", 4), false) + "\x01",
+                  "NoValide", "0", Utf16(u"[MiseAjour]\r\nNoValide=0") + Utf16(std::u16string_view(u"\0" u"2\r\n", 4), false) + "\x01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, NulByteEndsTheTextAndEveryByteAfterItIsKept) {
@@ -188,11 +220,18 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithThePathAndLeavesTheFile) {
   }
   EXPECT_EQ(dir.Read("Korvane.ini"), before);
 
-  // A file marked read-only in a folder that can be written.
+  // A file that its own user marked read-only, in a folder that user can
+  // write.
+  if (::geteuid() == 0) ASSERT_EQ(::chown(Path().c_str(), 65534, ::getegid()), 0);
   ::chmod(dir.Path().c_str(), 0777);
   {
     Unprivileged user;
-    EXPECT_THROW(ini.WriteBool("MiseAjour", "NoValide", false), rtl::EIniFileException);
+    try {
+      ini.WriteBool("MiseAjour", "NoValide", false);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Impossible d'\xE9" "crire dans " + Path());
+    }
   }
   EXPECT_EQ(dir.Read("Korvane.ini"), before);
 
