@@ -81,6 +81,10 @@ std::vector<rtl::Room> TStringList::Spare() const {
   const auto room = [](const auto& store) {
     return rtl::Room{store.data() + store.size(), (store.capacity() - store.size()) * sizeof(*store.data())};
   };
+  // A list whose text may grow past 4 GiB without moving changes its places
+  // to wide ones on the way, giving up the room of the narrow ones: it has
+  // no room to ready.
+  if (!wide_ && text_.capacity() > UINT32_MAX - 16) return {};
   return {room(text_), wide_ ? room(starts64_) : room(starts32_)};
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/pages.h"
 #include "platform/vcl/linewalker.h"
@@ -32,12 +34,33 @@ struct ReadAhead {
 // the file is read. Raises EFOpenError as ReadLineBlocks does; the list then
 // holds what was read before.
 template <class List, class Fill>
-void ReadIntoList(const std::string& nativePath, List& list, Fill&& fill, ReadAhead readAhead = {}) {
+void ReadIntoList(const std::string& nativePath, List& list, Fill&& fill, ReadAhead readAhead = {});
+
+namespace detail {
+
+// Whether a block of `blockSize` bytes surely goes into the room left in a
+// list: it holds no more lines than bytes, plus one, each costing a list at
+// most eight bytes of place, and its text costs at most twice its bytes with
+// the lengths in front; no room may be smaller than the most of these.
+inline bool BlockFits(const std::vector<rtl::Room>& spare, size_t blockSize) {
+  const size_t most = blockSize > (SIZE_MAX - 64) / 8 ? SIZE_MAX : 8 * blockSize + 64;
+  for (const rtl::Room& room : spare)
+    if (room.size < most) return false;
+  return true;
+}
+
+// ReadIntoList with the readier as a parameter, for the tests.
+template <class Readier, class List, class Fill>
+void ReadIntoListReadied(const std::string& nativePath, List& list, Fill&& fill, ReadAhead readAhead) {
   constexpr bool kReadied = requires { list.Spare(); };
   const uint64_t fileSize = FileSize(nativePath);
-  std::optional<rtl::PageReadier> readier;
+  std::optional<Readier> readier;
   bool first = true;
   ReadLineBlocks(nativePath, [&](std::string_view block) {
+    // A list that has to grow gives up its memory: the readier leaves it
+    // first, so that it never touches memory that the list no longer holds.
+    if constexpr (kReadied)
+      if (readier && !BlockFits(list.Spare(), block.size())) readier->Next({});
     const auto before = static_cast<size_t>(list.Count());
     const size_t bytes = fill(block);
     if (first) {
@@ -49,6 +72,13 @@ void ReadIntoList(const std::string& nativePath, List& list, Fill&& fill, ReadAh
     if constexpr (kReadied)
       if (readier) readier->Next(list.Spare());
   });
+}
+
+}  // namespace detail
+
+template <class List, class Fill>
+void ReadIntoList(const std::string& nativePath, List& list, Fill&& fill, ReadAhead readAhead) {
+  detail::ReadIntoListReadied<rtl::PageReadier>(nativePath, list, std::forward<Fill>(fill), readAhead);
 }
 
 // Every line of a text file, cut as ForEachLine cuts them, given to `add`,

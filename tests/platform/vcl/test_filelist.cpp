@@ -196,7 +196,8 @@ TEST(FileList, MemoryIsReadiedAheadOnlyFromTheSizeGiven) {
   };
   const Case cases[] = {
       {"never by default", {}, 0},
-      {"file as long as the size", {text.size(), kPiece}, blocks},
+      // once after each block, and once before each block after the first
+      {"file as long as the size", {text.size(), kPiece}, 2 * blocks - 1},
       {"file shorter than the size", {text.size() + 1, kPiece}, 0},
   };
   for (const Case& c : cases) {
@@ -206,6 +207,67 @@ TEST(FileList, MemoryIsReadiedAheadOnlyFromTheSizeGiven) {
     EXPECT_EQ(lines.spareAsked, c.spareAsked) << c.name;
     EXPECT_EQ(fields.spareAsked, c.spareAsked) << c.name;
   }
+}
+
+// A readier that records the rooms it holds, and a list whose store moves
+// when it has to grow: the readier must have left a store before it is
+// given up.
+struct HeldRooms {
+  static inline std::vector<rtl::Room> held;
+  static inline int given = 0;
+  explicit HeldRooms(size_t) { held.clear(); }
+  ~HeldRooms() { held.clear(); }
+  void Next(const std::vector<rtl::Room>& rooms) {
+    held = rooms;
+    given += !rooms.empty();
+  }
+};
+struct MovingList {
+  std::vector<char> store = std::vector<char>(64);
+  size_t used = 0;
+  int count = 0, moves = 0;
+  std::vector<std::string> leftWhileHeld;
+  int Count() const { return count; }
+  void Reserve(size_t, size_t) {}  // the hint is ignored: the store grows as it fills
+  std::vector<rtl::Room> Spare() const { return {{store.data() + used, store.size() - used}}; }
+  void Add(std::string_view s) {
+    if (used + s.size() + 1 > store.size()) {
+      for (const rtl::Room& r : HeldRooms::held)
+        if (r.from >= store.data() && r.from <= store.data() + store.size())
+          leftWhileHeld.push_back("store of " + std::to_string(store.size()) + " bytes");
+      std::vector<char> bigger(2 * (used + s.size() + 1));
+      std::copy(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(used), bigger.begin());
+      store.swap(bigger);
+      ++moves;
+    }
+    std::copy(s.begin(), s.end(), store.begin() + static_cast<std::ptrdiff_t>(used));
+    used += s.size() + 1;
+    ++count;
+  }
+};
+
+TEST(FileList, AStoreThatMovesIsLeftByTheReadierFirst) {
+  std::string text;
+  while (text.size() < 6 * kPiece) text += "Equipe;1\r\n";
+  TempDir dir;
+  dir.Write("f.csv", text);
+  MovingList list;
+  HeldRooms::given = 0;
+  vcl::detail::ReadIntoListReadied<HeldRooms>(
+      dir.File("f.csv"), list,
+      [&](std::string_view block) {
+        size_t bytes = 0;
+        vcl::ForEachFirstField(block, ';', [&](std::string_view f) {
+          list.Add(f);
+          bytes += f.size();
+        });
+        return bytes;
+      },
+      vcl::ReadAhead{0, kPiece});
+  EXPECT_EQ(list.count, static_cast<int>(text.size() / 10));
+  EXPECT_GT(list.moves, 2);
+  EXPECT_GT(HeldRooms::given, 2);
+  EXPECT_TRUE(list.leftWhileHeld.empty()) << list.leftWhileHeld.front();
 }
 
 TEST(FileList, FileThatCantBeReadRaisesAndAddsNothing) {
