@@ -16,6 +16,7 @@
 #include "Kor_dec.h"
 #include "platform/vcl/forms.h"
 #include "support/child_process.h"
+#include "support/shown_window.h"
 #include "support/silent_dialogs.h"
 
 namespace {
@@ -35,11 +36,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SilentDialogs silent;
-  vcl::Application->ExeName = std::string(argv[1]) + "/Korvane";
-  auto window = std::make_unique<TKorF_Pgr>();
-  window->show();
-  QApplication::processEvents();
-  window->SG_korvane->viewport()->repaint();
+  const auto window = ShowMainWindow(argv[1]);
   const long windowKiB = StatusKiB("VmRSS");
   // The peak from here on: writing 5 to clear_refs sets it to the memory now.
   std::ofstream("/proc/self/clear_refs") << "5";

@@ -11,6 +11,7 @@
 #include "Kor_Pgr.h"
 #include "platform/vcl/forms.h"
 #include "support/child_process.h"
+#include "support/shown_window.h"
 #include "support/silent_dialogs.h"
 
 int main(int argc, char** argv) {
@@ -19,11 +20,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SilentDialogs silent;
-  vcl::Application->ExeName = std::string(argv[1]) + "/Korvane";
-  auto window = std::make_unique<TKorF_Pgr>();
-  window->show();
-  QApplication::processEvents();
-  window->SG_korvane->viewport()->repaint();
+  const auto window = ShowMainWindow(argv[1]);
   const auto shown = std::chrono::steady_clock::now();
   std::printf("%lld %d %ld\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(shown - start).count()),

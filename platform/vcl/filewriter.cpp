@@ -16,42 +16,17 @@
 #include <vector>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/filedescriptor.h"
 
 namespace vcl {
 namespace {
 
-// How much of a file is copied at a time.
-constexpr size_t kBlockSize = size_t{1} << 17;
-
 // Marks that nothing of the former file is kept after the new head.
 constexpr uint64_t kNothingKept = UINT64_MAX;
 
-struct FileDescriptor {
-  int fd = -1;
-  FileDescriptor() = default;
-  explicit FileDescriptor(int d) : fd(d) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Closes now; false when the system reports a failure (a delayed write).
-  bool Close() {
-    const int d = fd;
-    fd = -1;
-    return ::close(d) == 0;
-  }
-};
-
-// The most of a file that is ever held in memory: a quarter of the
-// machine's memory. Beyond it a write that would have to hold more is
-// refused rather than left to exhaust the memory of the machine.
-uint64_t MemoryLimit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return uint64_t{1} << 30;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) / 4;
-}
+using detail::FileDescriptor;
+using detail::kBlockSize;
+using detail::MemoryLimit;
 
 // `n` bytes at `offset`; false on any failure, a short file included.
 bool ReadAt(int fd, char* p, size_t n, uint64_t offset) {

@@ -12,39 +12,14 @@
 #include <vector>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/filedescriptor.h"
 
 namespace vcl {
 namespace {
 
-// How much of a file is read or copied at a time.
-constexpr size_t kBlockSize = size_t{1} << 17;
-
-struct FileDescriptor {
-  int fd = -1;
-  FileDescriptor() = default;
-  explicit FileDescriptor(int d) : fd(d) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Closes now; false when the system reports a failure (a delayed write).
-  bool Close() {
-    const int d = fd;
-    fd = -1;
-    return ::close(d) == 0;
-  }
-};
-
-// The most of a file that is ever held in memory: a quarter of the
-// machine's memory. Beyond it a read is refused rather than left to exhaust
-// the memory of the machine.
-uint64_t MemoryLimit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return uint64_t{1} << 30;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) / 4;
-}
+using detail::FileDescriptor;
+using detail::kBlockSize;
+using detail::MemoryLimit;
 
 // Reads the file piece by piece into a text that grows with what it keeps;
 // a file that would hold more than MemoryLimit() is refused as unreadable.
