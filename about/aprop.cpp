@@ -222,20 +222,30 @@ void TApropos::Label3MouseEnter(QObject*) { setCursor(Qt::PointingHandCursor); }
 
 void TApropos::Label3MouseLeave(QObject*) { unsetCursor(); }
 
+namespace {
+
+// The mail program could not take the link.
+void AvertitMail() {
+  vcl::MessageRequest r;
+  r.title = "Avertissement";
+  r.text = "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement";
+  r.icon = vcl::MsgIcon::Warning;
+  r.buttons = vcl::MsgButtons::Yes;
+  vcl::Dialogs().Message(r);
+}
+
+}  // namespace
+
 void TApropos::Label3Click(QObject*) {
   // The subject is the caption's first characters, unencoded; the link is
   // made anew at each click.
   AdresseMail = PrefixeMail() + Caption().substr(0, kLongueurSujet);
-  const int result =
-      shell::ShellExecuteA(Application->MainForm, "Open", AdresseMail, nullptr, nullptr, shell::SW_SHOW);
-  if (result <= 32) {
-    vcl::MessageRequest r;
-    r.title = "Avertissement";
-    r.text = "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement";
-    r.icon = vcl::MsgIcon::Warning;
-    r.buttons = vcl::MsgButtons::Yes;
-    vcl::Dialogs().Message(r);
-  }
+  // A mail program that fails only once the click has returned is told of
+  // in the same way, when it ends.
+  shell::LateFailure tard{this, [](int) { Application->Run(AvertitMail); }};
+  const int result = shell::ShellExecuteA(Application->MainForm, "Open", AdresseMail, nullptr, nullptr,
+                                          shell::SW_SHOW, std::move(tard));
+  if (result <= 32) AvertitMail();
 }
 
 void TApropos::Button1Click(QObject*) {
