@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -188,6 +189,35 @@ void TApropos::showEvent(QShowEvent* event) {
   shownOnce_ = true;
   // Centred on the screen the first time; later it keeps its place.
   vcl::CentreOnScreen(this, frameGeometry().size());
+}
+
+bool TApropos::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // On X11 the desktop tells the size of the frame it drew around the window
+  // by a property of the window, and Qt sends no event for it: after the
+  // first show, any property change is followed by a look at the frame.
+  constexpr unsigned char kXcbPropertyNotify = 28;
+  if (shownOnce_ && !centreAvecCadre_ && !cadreAVoir_ && message && eventType == "xcb_generic_event_t" &&
+      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify) {
+    cadreAVoir_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          cadreAVoir_ = false;
+          CentreAvecCadre();
+        },
+        Qt::QueuedConnection);
+  }
+  return QWidget::nativeEvent(eventType, message, result);
+}
+
+// The first centring knew no frame yet; once the frame has come, the window
+// is centred once more with it.
+void TApropos::CentreAvecCadre() {
+  if (centreAvecCadre_ || !isVisible() || !windowHandle()) return;
+  const QMargins m = windowHandle()->frameMargins();
+  if (m.isNull()) return;
+  centreAvecCadre_ = true;
+  vcl::CentreOnScreen(this, size().grownBy(m));
 }
 
 bool TApropos::eventFilter(QObject* watched, QEvent* event) {
