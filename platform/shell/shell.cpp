@@ -54,11 +54,9 @@ int Verdict(int status) {
 // system has none.
 int ProcessDescriptor(pid_t pid) {
 #ifdef SYS_pidfd_open
+  // Closed on exec by itself.
   const long fd = syscall(SYS_pidfd_open, pid, 0);
-  if (fd >= 0) {
-    fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-    return static_cast<int>(fd);
-  }
+  if (fd >= 0) return static_cast<int>(fd);
 #endif
   (void)pid;
   return -1;
@@ -106,9 +104,9 @@ class OpenerWatch : public QObject {
       notifier_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read, this);
       connect(notifier_, &QSocketNotifier::activated, this, &OpenerWatch::Check);
     } else {
-      auto* t = new QTimer(this);
-      connect(t, &QTimer::timeout, this, &OpenerWatch::Check);
-      t->start(200);
+      poll_ = new QTimer(this);
+      connect(poll_, &QTimer::timeout, this, &OpenerWatch::Check);
+      poll_->start(200);
     }
   }
   ~OpenerWatch() override {
@@ -125,6 +123,10 @@ class OpenerWatch : public QObject {
     if (!status) return;
     done_ = true;
     --g_watched;
+    // The descriptor stays readable: no more calls, not even while the
+    // handler shows a box.
+    if (notifier_) notifier_->setEnabled(false);
+    if (poll_) poll_->stop();
     deleteLater();
     const int result = Verdict(*status);
     if (result <= 32 && late_.Armed()) late_.handler(result);
@@ -134,21 +136,27 @@ class OpenerWatch : public QObject {
   int fd_;
   LateFailure late_;
   QSocketNotifier* notifier_ = nullptr;
+  QTimer* poll_ = nullptr;
   bool done_ = false;
 };
 
 // Starts the opener with `argument` as its one argument, its input from the
-// null device; 0 when it can't be started.
+// null device, no signal blocked and the signals that this program ignores
+// back to their defaults; 0 when it can't be started.
 pid_t Spawn(const std::string& opener, const std::string& argument) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none;
+  sigset_t none, defaults;
   sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::string program = opener, arg = argument;
   std::vector<char*> argv{program.data(), arg.data(), nullptr};
   pid_t pid = 0;

@@ -119,6 +119,7 @@ struct StatusCase {
   int status;
   int result;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << "status " << c.status; }
 
 class DesktopShellStatus : public ::testing::TestWithParam<StatusCase> {};
 
