@@ -333,7 +333,7 @@ TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
   KORVANE_NEEDS_XVFB();
   StartProgram(false);
   if (HasFatalFailure()) return;
-  program.dir.Write("equipes.csv", "Alpha\r\nBravo\r\nCharlie\r\nDelta\r\n");
+  program.dir.Write("equipes.csv", "Alpha\r\nBravo\r\nCharlie\r\nDelta\r\nEcho\r\nFoxtrot\r\n");
 
   // "Nouveau Korvane" > "Chargement", the team file typed in the dialog.
   ASSERT_TRUE(OpenMenu(0, {main}));
@@ -384,25 +384,47 @@ TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
   display.Keys({"Return"});
   ASSERT_TRUE(WaitUntil([&] { return Others({main}).empty(); }, 30000));
 
-  // "Aides" clicked while the first name is drawn opens at the next pick
-  // and holds the draw while it is open.
-  const auto popup = OpenMenu(2, {main});
-  ASSERT_TRUE(popup);
-  const auto pg = display.Geometry(*popup);
+  // The draw's pace on this machine: the time from one name placed to the
+  // next, seen on the grid.
   const auto g = display.Geometry(main);
-  ASSERT_TRUE(pg && g);
+  ASSERT_TRUE(g);
+  std::optional<Rect> pg;
   auto grid = [&] {
     QImage img = display.Shot().copy(g->x, g->y + 22, g->w, g->h - 22);
-    // The drop-down itself is no part of the grid.
-    QPainter(&img).fillRect(pg->x - g->x - 2, pg->y - g->y - 22 - 2, pg->w + 4, pg->h + 4, Qt::black);
+    // An open drop-down is no part of the grid.
+    if (pg) QPainter(&img).fillRect(pg->x - g->x - 2, pg->y - g->y - 22 - 2, pg->w + 4, pg->h + 4, Qt::black);
     return img;
   };
+  QImage last = grid();
+  QElapsedTimer pace;
+  int placed = 0;
+  qint64 pick = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        QImage now = grid();
+        if (now == last) return false;
+        last = now;
+        if (++placed == 1) pace.start();
+        else pick = pace.elapsed();
+        return placed == 2;
+      },
+      60000, 50))
+      << "the draw placed no names";
+
+  // "Aides" clicked while a name is drawn opens at the next pick and holds
+  // the draw while it is open: nothing is placed for three times as long
+  // as a pick takes here (the last three picks would be made meanwhile).
+  const auto popup = OpenMenu(2, {main});
+  ASSERT_TRUE(popup);
+  pg = display.Geometry(*popup);
+  ASSERT_TRUE(pg);
   const QImage held = grid();
-  // Three more picks would take about 6 s: nothing is placed in 5 s.
+  const qint64 hold = std::max<qint64>(5000, 3 * pick);
+  RecordProperty("pick_ms", static_cast<int>(pick));
   QElapsedTimer open;
   open.start();
   bool same = true;
-  while (open.elapsed() < 5000 && same) {
+  while (open.elapsed() < hold && same) {
     same = grid() == held;
     QThread::msleep(300);
   }
@@ -413,9 +435,9 @@ TEST_F(Desktop, AnOpenMenuHoldsTheDraw) {
   // The menu answers at once; once it is closed the draw goes on to its end.
   display.Keys({"Escape"});
   ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(*popup); }, 20000, 20)) << "the menu did not answer";
-  ASSERT_TRUE(WaitUntil([&] { return program.Mtime("korvane.QMX") != before; }, 20000, 100));
+  ASSERT_TRUE(WaitUntil([&] { return program.Mtime("korvane.QMX") != before; }, 60000, 100));
   const std::string results = program.dir.Read("korvane.QMX");
-  for (const char* team : {"Alpha", "Bravo", "Charlie", "Delta"})
+  for (const char* team : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"})
     EXPECT_NE(results.find(team), std::string::npos) << results;
 }
 
