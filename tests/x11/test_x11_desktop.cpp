@@ -460,6 +460,22 @@ TEST_F(Desktop, ThePreviewIsModal) {
   // Out of the way of the main window's menu bar.
   display.Tool("xdotool", {"windowmove", "--sync", QString::number(*preview), "700", "400"});
   display.Tool("xdotool", {"windowsize", "--sync", QString::number(*preview), "500", "500"});
+  // The pages have the keyboard from the start: End, with no click first,
+  // shows the end of the report.
+  const auto pv = display.Geometry(*preview);
+  ASSERT_TRUE(pv);
+  auto pages = [&] { return display.Shot().copy(pv->x, pv->y, pv->w, pv->h); };
+  QImage shown;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QImage now = pages();
+        const bool settled = now == shown;
+        shown = now;
+        return settled;
+      },
+      20000, 200));
+  display.Keys({"End"});
+  EXPECT_TRUE(WaitUntil([&] { return pages() != shown; }, 20000, 200)) << "End did nothing";
   // A click on "Quitter" of the main window does nothing while it is open:
   // once the preview is closed, the program still takes input.
   display.Click(menu[3].x(), menu[3].y());
