@@ -316,8 +316,31 @@ TEST_P(OpenerThatStays, AClickJustAfterIsNeitherHeldNorLost) {
   display.Keys({"Escape"});
   ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(*popup); }, 20000));
   // The opener still runs: nothing failed, and no box came.
-  RoundTrip(about ? std::initializer_list<unsigned long>{main, about} : std::initializer_list<unsigned long>{main});
+  const auto known =
+      about ? std::initializer_list<unsigned long>{main, about} : std::initializer_list<unsigned long>{main};
+  RoundTrip(known);
   EXPECT_TRUE((about ? Others({main, about}) : Others({main})).empty());
+
+  // It fails now: the program hears of it and leaves no zombie; the e-mail
+  // link then warns, the help command stays silent.
+  program.EndOpener(3);
+  ASSERT_TRUE(WaitUntil([&] { return program.OpenerReaped(); }, 30000)) << "the opener was not reaped";
+  if (GetParam().mailLink) {
+    std::optional<unsigned long> box;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (unsigned long id : Others({main, about}))
+            if (display.Property(id, "_NET_WM_NAME").contains(QStringLiteral("Avertissement"))) box = id;
+          return box.has_value();
+        },
+        30000, 100))
+        << "no warning after the mail program failed";
+    display.Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Others({main, about}).empty(); }, 30000));
+  } else {
+    RoundTrip(known);
+    EXPECT_TRUE(Others({main}).empty());
+  }
   EXPECT_TRUE(program.Running());
 }
 

@@ -323,8 +323,21 @@ class Program {
   }
   // From the next start on, the stand-in for xdg-open stays running once it
   // has recorded its call, as xdg-open does when it runs the viewer in the
-  // foreground; it ends once the program's folder is gone.
+  // foreground; it ends with `EndOpener`, or once the program's folder is
+  // gone.
   void KeepOpenerRunning() { WriteOpener(true); }
+  // Ends the stand-in that stays, with the given exit status.
+  void EndOpener(int status) const {
+    dir.Write("opener-status.part", std::to_string(status));
+    QFile::rename(QString::fromStdString(dir.File("opener-status.part")),
+                  QString::fromStdString(dir.File("opener-status")));
+  }
+  // True once the stand-in that stays is gone for good: ended, and reaped by
+  // the program (a zombie keeps its entry in /proc).
+  bool OpenerReaped() const {
+    const std::string pid = dir.Read("opener-pid");
+    return !pid.empty() && !QFile::exists(QStringLiteral("/proc/%1").arg(QString::fromStdString(pid).trimmed()));
+  }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   ~Program() {
@@ -373,7 +386,10 @@ class Program {
  private:
   void WriteOpener(bool stays) {
     std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$KORVANE_TEST_OPENED\"\n";
-    if (stays) body += "while [ -d '" + dir.Path() + "' ]; do sleep 0.2; done\n";
+    if (stays)
+      body += "echo $$ > '" + dir.File("opener-pid") + "'\nwhile [ -d '" + dir.Path() + "' ] && [ ! -e '" +
+              dir.File("opener-status") + "' ]; do sleep 0.1; done\nexit \"$(cat '" + dir.File("opener-status") +
+              "' 2>/dev/null || echo 0)\"\n";
     dir.Write("bin/xdg-open", body);
     chmod(dir.File("bin/xdg-open").c_str(), 0755);
   }
