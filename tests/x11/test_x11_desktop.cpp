@@ -55,6 +55,7 @@ class Desktop : public ::testing::Test {
     // Ready once the menu bar shows its four items.
     ASSERT_TRUE(WaitUntil([&] { return display.MenuBarItems(main).size() == 4; }, 20000, 200));
     menu = display.MenuBarItems(main);
+    menuAt = display.Geometry(main).value_or(Rect{});
   }
 
   // The program's windows that are on screen besides the ones known.
@@ -66,9 +67,26 @@ class Desktop : public ::testing::Test {
   }
   // Clicks a menu of the menu bar and waits for its drop-down; returns it.
   std::optional<unsigned long> OpenMenu(int item, std::initializer_list<unsigned long> known) {
-    // Where the items stand now: the window may have moved.
-    const std::vector<QPoint> now = display.MenuBarItems(main);
-    if (now.size() == 4) menu = now;
+    // Where the items stand now, when the window has moved or been resized
+    // since they were found (the bar drawn anew only since): the same four
+    // items seen twice.
+    const auto at = display.Geometry(main);
+    if (at && (at->x != menuAt.x || at->y != menuAt.y || at->w != menuAt.w)) {
+      std::vector<QPoint> now;
+      const bool settled = WaitUntil(
+          [&] {
+            std::vector<QPoint> again = display.MenuBarItems(main);
+            const bool same = again.size() == 4 && again == now;
+            now = std::move(again);
+            return same;
+          },
+          20000, 100);
+      EXPECT_TRUE(settled) << "the menu bar's items were not found";
+      if (settled) {
+        menu = now;
+        menuAt = *at;
+      }
+    }
     display.Click(menu[static_cast<size_t>(item)].x(), menu[static_cast<size_t>(item)].y());
     return WaitFirst([&] { return Others(known); }, 20000, 50);
   }
@@ -141,6 +159,7 @@ class Desktop : public ::testing::Test {
   Program program;
   unsigned long main = 0;
   std::vector<QPoint> menu;
+  Rect menuAt;  // the main window's place and size when `menu` was found
 };
 
 // ---------------------------------------------------------------------------
