@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "x11/x11_session.h"
 
@@ -650,12 +651,15 @@ TEST_P(AboutFirstShow, FrameCentredOnTheScreen) {
     return g ? Rect{g->x - f.left, g->y - f.top, g->w + f.left + f.right, g->h + f.top + f.bottom} : Rect{};
   };
   if (GetParam().framed) ASSERT_TRUE(WaitUntil([&] { return display.FrameExtents(about).top > 0; }, 30000));
-  // Settled once the program has handled what the frame brought.
-  RoundTrip({main, about});
+  // The window manager places it in its own time.
+  auto centred = [&] {
+    const Rect o = outer();
+    return std::abs(o.x - (1280 - o.w) / 2) <= 1 && std::abs(o.y - (1024 - o.h) / 2) <= 1;
+  };
+  const bool placed = WaitUntil(centred, 30000);
   const Rect o = outer();
-  ASSERT_GT(o.w, o.h);
-  EXPECT_NEAR(o.x, (1280 - o.w) / 2, 1) << o.x << "," << o.y << " " << o.w << " x " << o.h;
-  EXPECT_NEAR(o.y, (1024 - o.h) / 2, 1) << o.x << "," << o.y << " " << o.w << " x " << o.h;
+  EXPECT_TRUE(placed) << o.x << "," << o.y << " " << o.w << " x " << o.h;
+  EXPECT_GT(o.w, o.h);
 }
 
 INSTANTIATE_TEST_SUITE_P(FramedAndNot, AboutFirstShow,
