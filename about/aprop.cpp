@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -190,6 +191,35 @@ void TApropos::showEvent(QShowEvent* event) {
   vcl::CentreOnScreen(this, frameGeometry().size());
 }
 
+bool TApropos::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // On X11 the desktop tells the size of the frame it drew around the window
+  // by a property of the window, and Qt sends no event for it: after the
+  // first show, any property change is followed by a look at the frame.
+  constexpr unsigned char kXcbPropertyNotify = 28;
+  if (shownOnce_ && !centreAvecCadre_ && !cadreAVoir_ && message && eventType == "xcb_generic_event_t" &&
+      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify) {
+    cadreAVoir_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          cadreAVoir_ = false;
+          CentreAvecCadre();
+        },
+        Qt::QueuedConnection);
+  }
+  return QWidget::nativeEvent(eventType, message, result);
+}
+
+// The first centring knew no frame yet; once the frame has come, the window
+// is centred once more with it.
+void TApropos::CentreAvecCadre() {
+  if (centreAvecCadre_ || !isVisible() || !windowHandle()) return;
+  const QMargins m = windowHandle()->frameMargins();
+  if (m.isNull()) return;
+  centreAvecCadre_ = true;
+  vcl::CentreOnScreen(this, size().grownBy(m));
+}
+
 bool TApropos::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Label3) {
     switch (event->type()) {
@@ -222,17 +252,27 @@ void TApropos::Label3MouseEnter(QObject*) { setCursor(Qt::PointingHandCursor); }
 
 void TApropos::Label3MouseLeave(QObject*) { unsetCursor(); }
 
+namespace {
+
+// The mail program could not take the link.
+void AvertitMail() {
+  vcl::ShowMessageBox("Avertissement",
+                      "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement",
+                      vcl::MsgIcon::Warning, vcl::MsgButtons::Yes);
+}
+
+}  // namespace
+
 void TApropos::Label3Click(QObject*) {
   // The subject is the caption's first characters, unencoded; the link is
   // made anew at each click.
   AdresseMail = PrefixeMail() + Caption().substr(0, kLongueurSujet);
-  const int result =
-      shell::ShellExecuteA(Application->MainForm, "Open", AdresseMail, nullptr, nullptr, shell::SW_SHOW);
-  if (result <= 32) {
-    vcl::ShowMessageBox("Avertissement",
-                        "Le courier \xE9" "lectronique par d\xE9" "faut\r\rn'est pas install\xE9" " correctement",
-                        vcl::MsgIcon::Warning, vcl::MsgButtons::Yes);
-  }
+  // A mail program that fails only once the click has returned is told of
+  // in the same way, when it ends.
+  shell::LateFailure tard{this, [](int) { Application->Run(AvertitMail); }};
+  const int result = shell::ShellExecuteA(Application->MainForm, "Open", AdresseMail, nullptr, nullptr,
+                                          shell::SW_SHOW, std::move(tard));
+  if (result <= 32) AvertitMail();
 }
 
 void TApropos::Button1Click(QObject*) {

@@ -50,6 +50,7 @@ class TApropos : public QWidget, public Ui::TApropos {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   // A label takes the size of its text; a right-aligned one keeps its right
@@ -58,7 +59,12 @@ class TApropos : public QWidget, public Ui::TApropos {
   void SetLabelText(QLabel* label, const std::string& text);
 
   bool prepared_ = false;
+  // Centres the frame anew once the desktop has told its size.
+  void CentreAvecCadre();
+
   bool shownOnce_ = false;
+  bool centreAvecCadre_ = false;
+  bool cadreAVoir_ = false;
   bool animating_ = false;
   bool linkPressed_ = false;
 };

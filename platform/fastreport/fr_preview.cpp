@@ -223,6 +223,8 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport& report, TfrPreviewButtons butt
 
   view_ = new PageView(this);
   layout->addWidget(view_, 1);
+  // The pages have the keyboard from the start: the paging keys act at once.
+  view_->setFocus();
   status_ = new QLabel(this);
   status_->setContentsMargins(8, 3, 8, 3);
   layout->addWidget(status_);

@@ -410,6 +410,28 @@ INSTANTIATE_TEST_SUITE_P(Results, AboutLinkResultTest,
                                            ResultCase{shell::kOpened, false}),
                          [](const auto& info) { return "result" + std::to_string(info.param.result); });
 
+// A mail program that fails only after the click has returned (the shell
+// counted it as opened) gets the same warning, once, when it fails; not once
+// the window is gone.
+TEST_F(AboutTest, MailProgramFailingLaterWarnsOnce) {
+  about->Show();
+  ClickLink();
+  ClickLink();
+  ASSERT_EQ(shellSeam.requests.size(), 2u);
+  EXPECT_TRUE(dialogs.messages.empty());
+  shellSeam.FailLater(0, shell::SE_ERR_NOASSOC);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "Avertissement");
+  EXPECT_EQ(dialogs.messages[0].text, kAvertissement);
+  EXPECT_EQ(dialogs.messages[0].icon, vcl::MsgIcon::Warning);
+  EXPECT_EQ(dialogs.messages[0].buttons, vcl::MsgButtons::Yes);
+  EXPECT_TRUE(about->isVisible());
+
+  about.reset();
+  shellSeam.FailLater(1, shell::SE_ERR_NOASSOC);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // The pointer over the link
 

@@ -288,6 +288,7 @@ TEST_F(HistoryTest, SecondStartWhileRunningIsRefused) {
   AppendHold(want);
   EXPECT_EQ(clock.pauses, want);
   // A later start runs again, from a white bitmap, with the same frames.
+  ASSERT_EQ(frames.size(), 270u);
   const QImage firstLast = frames.back();
   frames.clear();
   onFrame = nullptr;

@@ -15,4 +15,10 @@ class ScriptedShell : public shell::IShell {
     requests.push_back(r);
     return result;
   }
+  // The opener of request `i`, counted as opened, ends in failure now: its
+  // late-failure handler runs as the desktop's shell would run it.
+  void FailLater(size_t i, int failure) {
+    const shell::LateFailure& late = requests.at(i).late;
+    if (late.Armed()) late.handler(failure);
+  }
 };

@@ -80,7 +80,9 @@ class Display {
 
   // Starts the server on the first free display number from a start that
   // depends on the process, so that tests running side by side don't meet.
-  void Start(bool windowManager) {
+  // `windowRules`, when given, are openbox's rules for some windows (the
+  // inside of its <applications> section), added to its usual settings.
+  void Start(bool windowManager, const std::string& windowRules = {}) {
     ASSERT_TRUE(HasTool("xdotool") && HasTool("xwininfo") && HasTool("xprop") && HasTool("import"))
         << "xdotool, x11-utils and imagemagick are needed (scripts/packages.txt)";
     int number = 100 + static_cast<int>(getpid() % 800);
@@ -97,7 +99,7 @@ class Display {
       name_ = QStringLiteral(":%1").arg(number);
       p->waitForStarted(10000);
       const bool up = WaitUntil(
-          [&] { return p->state() != QProcess::Running || Tool("xwininfo", {"-root"}).exitCode == 0; }, 15000, 50);
+          [&] { return p->state() != QProcess::Running || Tool("xwininfo", {"-root"}).exitCode == 0; }, 30000, 50);
       if (up && p->state() == QProcess::Running) {
         server_ = p;
       } else {
@@ -111,10 +113,21 @@ class Display {
       wm_->setProcessEnvironment(Environment());
       wm_->setProcessChannelMode(QProcess::MergedChannels);
       wm_->setStandardOutputFile(QProcess::nullDevice());
-      wm_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+      QStringList args{QStringLiteral("--sm-disable")};
+      if (!windowRules.empty()) {
+        QFile usual(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+        ASSERT_TRUE(usual.open(QIODevice::ReadOnly)) << "openbox's settings are missing";
+        std::string rc = usual.readAll().toStdString();
+        const size_t at = rc.find("<applications>");
+        ASSERT_NE(at, std::string::npos);
+        rc.insert(at + std::string("<applications>").size(), "\n" + windowRules + "\n");
+        settings_.Write("rc.xml", rc);
+        args << QStringLiteral("--config-file") << QString::fromStdString(settings_.File("rc.xml"));
+      }
+      wm_->start(QStringLiteral("openbox"), args);
       ASSERT_TRUE(WaitUntil(
           [&] { return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains(QStringLiteral("window id")); },
-          15000))
+          30000))
           << "openbox did not start";
     }
   }
@@ -206,12 +219,19 @@ class Display {
 
   // Real input, as a user gives it.
   void Click(int x, int y) const {
-    Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
+    MoveTo(x, y);
     Tool("xdotool", {"click", "1"});
   }
   void DoubleClick(int x, int y) const {
-    Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
+    MoveTo(x, y);
     Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+  }
+  // Moves the pointer and waits until it is there. (xdotool's own --sync
+  // waits for a motion that never comes when the pointer is there already.)
+  void MoveTo(int x, int y) const {
+    const QString at = QStringLiteral("x:%1 y:%2 ").arg(x).arg(y);
+    Tool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+    WaitUntil([&] { return Tool("xdotool", {"getmouselocation"}).out.startsWith(at); }, 20000, 20);
   }
   void Keys(const QStringList& keys) const {
     QStringList args{"key", "--delay", "60"};
@@ -276,6 +296,7 @@ class Display {
   }
 
   QString name_;
+  TempDir settings_;
   QProcess* server_ = nullptr;
   QProcess* wm_ = nullptr;
   mutable int shots_ = 0;
@@ -298,8 +319,24 @@ class Program {
     QDir().mkpath(QString::fromStdString(dir.File("bin")));
     QDir().mkpath(QString::fromStdString(dir.File("run")));
     chmod(dir.File("run").c_str(), 0700);
-    dir.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$KORVANE_TEST_OPENED\"\n");
-    chmod(dir.File("bin/xdg-open").c_str(), 0755);
+    WriteOpener(false);
+  }
+  // From the next start on, the stand-in for xdg-open stays running once it
+  // has recorded its call, as xdg-open does when it runs the viewer in the
+  // foreground; it ends with `EndOpener`, or once the program's folder is
+  // gone.
+  void KeepOpenerRunning() { WriteOpener(true); }
+  // Ends the stand-in that stays, with the given exit status.
+  void EndOpener(int status) const {
+    dir.Write("opener-status.part", std::to_string(status));
+    QFile::rename(QString::fromStdString(dir.File("opener-status.part")),
+                  QString::fromStdString(dir.File("opener-status")));
+  }
+  // True once the stand-in that stays is gone for good: ended, and reaped by
+  // the program (a zombie keeps its entry in /proc).
+  bool OpenerReaped() const {
+    const std::string pid = dir.Read("opener-pid");
+    return !pid.empty() && !QFile::exists(QStringLiteral("/proc/%1").arg(QString::fromStdString(pid).trimmed()));
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -347,6 +384,16 @@ class Program {
   TempDir dir;
 
  private:
+  void WriteOpener(bool stays) {
+    std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$KORVANE_TEST_OPENED\"\n";
+    if (stays)
+      body += "echo $$ > '" + dir.File("opener-pid") + "'\nwhile [ -d '" + dir.Path() + "' ] && [ ! -e '" +
+              dir.File("opener-status") + "' ]; do sleep 0.1; done\nexit \"$(cat '" + dir.File("opener-status") +
+              "' 2>/dev/null || echo 0)\"\n";
+    dir.Write("bin/xdg-open", body);
+    chmod(dir.File("bin/xdg-open").c_str(), 0755);
+  }
+
   QProcess proc_;
 };
 

@@ -448,6 +448,31 @@ TEST_F(LongPreviewTest, LastPageReachedByTheEndKeyAndBackByHomeAtEveryZoom) {
   EXPECT_NEAR(f->CurrentPage(), 30000, 1);
 }
 
+// Once open, the preview has the keyboard on its pages: the first keys a
+// user presses page through them, with no click on a page first.
+TEST_F(LongPreviewTest, KeysPageAtOnceAfterOpening) {
+  auto f = Open();
+  f->activateWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), f.get());
+  QWidget* keyboard = QApplication::focusWidget();
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_TRUE(keyboard == f->PageArea() || keyboard == f->PageArea()->viewport())
+      << "the keys go to " << keyboard->metaObject()->className();
+  auto press = [&](int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+  };
+  QScrollBar* bar = f->PageArea()->verticalScrollBar();
+  press(Qt::Key_End);
+  EXPECT_EQ(f->CurrentPage(), kPages - 1);
+  press(Qt::Key_Home);
+  EXPECT_EQ(f->CurrentPage(), 0);
+  const int top = bar->value();
+  press(Qt::Key_PageDown);
+  EXPECT_GT(bar->value(), top);
+}
+
 TEST_F(LongPreviewTest, LastPageReachedByFindAtEveryZoom) {
   auto f = Open();
   const std::string target = "Page " + std::to_string(kPages);
