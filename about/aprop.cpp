@@ -192,12 +192,9 @@ void TApropos::showEvent(QShowEvent* event) {
 }
 
 bool TApropos::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  // On X11 the desktop tells the size of the frame it drew around the window
-  // by a property of the window, and Qt sends no event for it: after the
-  // first show, any property change is followed by a look at the frame.
-  constexpr unsigned char kXcbPropertyNotify = 28;
-  if (shownOnce_ && !centreAvecCadre_ && !cadreAVoir_ && message && eventType == "xcb_generic_event_t" &&
-      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify) {
+  // The desktop's frame comes with no event of Qt's: after the first show,
+  // any property change is followed by a look at the frame.
+  if (shownOnce_ && !centreAvecCadre_ && !cadreAVoir_ && vcl::IsPropertyChange(eventType, message)) {
     cadreAVoir_ = true;
     QMetaObject::invokeMethod(
         this,

@@ -118,15 +118,18 @@ int TFormFrame::OuterWidth() const {
   return window_->frameGeometry().width();
 }
 
-void TFormFrame::NativeEvent(const QByteArray& eventType, void* message) {
-  // On X11 the desktop tells the size of the frame it drew around the window
-  // by a property of the window (_NET_FRAME_EXTENTS); Qt reads it anew but
-  // sends no event, not even when a maximise or a restore changes the frame
-  // after the new size has come. Any property change of the window is
-  // followed, once Qt has handled it, by a look at the outer size.
+bool IsPropertyChange(const QByteArray& eventType, const void* message) {
   constexpr unsigned char kXcbPropertyNotify = 28;
-  if (message && eventType == "xcb_generic_event_t" &&
-      (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify && !followPending_) {
+  return message && eventType == "xcb_generic_event_t" &&
+         (static_cast<const unsigned char*>(message)[0] & 0x7F) == kXcbPropertyNotify;
+}
+
+void TFormFrame::NativeEvent(const QByteArray& eventType, void* message) {
+  // The frame changes with no event of Qt's, not even when a maximise or a
+  // restore changes it after the new size has come: any property change of
+  // the window is followed, once Qt has handled it, by a look at the outer
+  // size.
+  if (IsPropertyChange(eventType, message) && !followPending_) {
     followPending_ = true;
     QMetaObject::invokeMethod(window_, [this] { FollowFrame(); }, Qt::QueuedConnection);
   }

@@ -72,6 +72,11 @@ void CentreOnScreen(QWidget* window, const QSize& outer);
 // not. The window passes its events on, each after its base class has
 // handled it (NativeEvent before), and hears of every later change of the
 // frame through `frameChanged`.
+// Whether a window's native event is a change of one of its X11 properties:
+// the desktop tells the size of the frame it drew around a window that way
+// (_NET_FRAME_EXTENTS), and Qt reads it anew but sends no event for it.
+bool IsPropertyChange(const QByteArray& eventType, const void* message);
+
 class TFormFrame {
  public:
   TFormFrame(QWidget* window, QSize outer, std::function<void()> frameChanged)
