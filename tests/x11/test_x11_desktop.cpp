@@ -60,14 +60,14 @@ class Desktop : public ::testing::Test {
   }
 
   // The program's windows that are on screen besides the ones known.
-  std::vector<unsigned long> Others(std::initializer_list<unsigned long> known) const {
+  std::vector<unsigned long> Others(const std::vector<unsigned long>& known) const {
     std::vector<unsigned long> out;
     for (unsigned long id : display.ProgramWindows())
       if (std::find(known.begin(), known.end(), id) == known.end()) out.push_back(id);
     return out;
   }
   // Clicks a menu of the menu bar and waits for its drop-down; returns it.
-  std::optional<unsigned long> OpenMenu(int item, std::initializer_list<unsigned long> known) {
+  std::optional<unsigned long> OpenMenu(int item, const std::vector<unsigned long>& known) {
     // Where the items stand now, when the window has moved or been resized
     // since they were found (the bar drawn anew only since): the same four
     // items seen twice.
@@ -94,7 +94,7 @@ class Desktop : public ::testing::Test {
   // Proves that the program has handled every input given before: a menu
   // of the menu bar opened by a click and closed by Escape. The windows in
   // `known` are the program's windows on screen besides the drop-down.
-  void RoundTrip(std::initializer_list<unsigned long> known) {
+  void RoundTrip(const std::vector<unsigned long>& known) {
     const auto popup = OpenMenu(2, known);
     ASSERT_TRUE(popup) << "the program took no input";
     display.Keys({"Escape"});
@@ -336,8 +336,8 @@ TEST_P(OpenerThatStays, AClickJustAfterIsNeitherHeldNorLost) {
   display.Keys({"Escape"});
   ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(*popup); }, 20000));
   // The opener still runs: nothing failed, and no box came.
-  const auto known =
-      about ? std::initializer_list<unsigned long>{main, about} : std::initializer_list<unsigned long>{main};
+  const std::vector<unsigned long> known =
+      about ? std::vector<unsigned long>{main, about} : std::vector<unsigned long>{main};
   RoundTrip(known);
   EXPECT_TRUE((about ? Others({main, about}) : Others({main})).empty());
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +67,13 @@ struct Extents {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// A process that the test starts ends with the test, also when the test
+// itself is killed or aborts: nothing it started is left running, on the
+// display or holding the test's outputs.
+inline void EndsWithTheTest(QProcess& p) {
+  p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 class Display {
  public:
   Display() = default;
@@ -93,6 +102,7 @@ class Display {
       auto* p = new QProcess;
       p->setProcessChannelMode(QProcess::MergedChannels);
       p->setStandardOutputFile(QProcess::nullDevice());
+      EndsWithTheTest(*p);
       p->start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
@@ -124,6 +134,7 @@ class Display {
         settings_.Write("rc.xml", rc);
         args << QStringLiteral("--config-file") << QString::fromStdString(settings_.File("rc.xml"));
       }
+      EndsWithTheTest(*wm_);
       wm_->start(QStringLiteral("openbox"), args);
       ASSERT_TRUE(WaitUntil(
           [&] { return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains(QStringLiteral("window id")); },
@@ -360,6 +371,7 @@ class Program {
     proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc_.setStandardOutputFile(QProcess::nullDevice());
     proc_.setStandardInputFile(QProcess::nullDevice());
+    EndsWithTheTest(proc_);
     proc_.start(QString::fromStdString(dir.File("Korvane")), {});
     ASSERT_TRUE(proc_.waitForStarted(10000));
   }
@@ -387,7 +399,9 @@ class Program {
   void WriteOpener(bool stays) {
     std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$KORVANE_TEST_OPENED\"\n";
     if (stays)
-      body += "echo $$ > '" + dir.File("opener-pid") + "'\nwhile [ -d '" + dir.Path() + "' ] && [ ! -e '" +
+      // It holds none of the test's outputs, and ends with the program too.
+      body += "exec >/dev/null 2>&1\necho $$ > '" + dir.File("opener-pid") + "'\nwhile [ -d '" + dir.Path() +
+              "' ] && kill -0 $PPID && [ ! -e '" +
               dir.File("opener-status") + "' ]; do sleep 0.1; done\nexit \"$(cat '" + dir.File("opener-status") +
               "' 2>/dev/null || echo 0)\"\n";
     dir.Write("bin/xdg-open", body);
