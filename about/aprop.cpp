@@ -194,25 +194,41 @@ void TApropos::showEvent(QShowEvent* event) {
 bool TApropos::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
   // The desktop's frame comes with no event of Qt's: after the first show,
   // any property change is followed by a look at the frame.
-  if (shownOnce_ && !centreAvecCadre_ && !cadreAVoir_ && vcl::IsPropertyChange(eventType, message)) {
-    cadreAVoir_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          cadreAVoir_ = false;
-          CentreAvecCadre();
-        },
-        Qt::QueuedConnection);
-  }
+  if (vcl::IsPropertyChange(eventType, message)) VoirCadre();
   return QWidget::nativeEvent(eventType, message, result);
 }
 
+void TApropos::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The desktop placing the window as it frames it.
+  VoirCadre();
+}
+
+// Once Qt has handled what came, a look at the frame, until the window has
+// been centred with it.
+void TApropos::VoirCadre() {
+  if (!shownOnce_ || centreAvecCadre_ || cadreAVoir_) return;
+  cadreAVoir_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        cadreAVoir_ = false;
+        CentreAvecCadre();
+      },
+      Qt::QueuedConnection);
+}
+
 // The first centring knew no frame yet; once the frame has come, the window
-// is centred once more with it.
+// is centred once more with it. A frame that Qt measured while the desktop
+// was still building it (a side of it negative, or as large as the window)
+// is not the real one, which follows.
 void TApropos::CentreAvecCadre() {
   if (centreAvecCadre_ || !isVisible() || !windowHandle()) return;
   const QMargins m = windowHandle()->frameMargins();
   if (m.isNull()) return;
+  if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || m.left() + m.right() >= width() ||
+      m.top() + m.bottom() >= height())
+    return;
   centreAvecCadre_ = true;
   vcl::CentreOnScreen(this, size().grownBy(m));
 }

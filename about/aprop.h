@@ -51,6 +51,7 @@ class TApropos : public QWidget, public Ui::TApropos {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // A label takes the size of its text; a right-aligned one keeps its right
@@ -60,6 +61,7 @@ class TApropos : public QWidget, public Ui::TApropos {
 
   bool prepared_ = false;
   // Centres the frame anew once the desktop has told its size.
+  void VoirCadre();
   void CentreAvecCadre();
 
   bool shownOnce_ = false;
