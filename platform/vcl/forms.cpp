@@ -15,6 +15,9 @@ TApplication g_application;
 // The longest that one pass of the message pump goes on while messages keep
 // coming.
 constexpr int kDureeMaxMessagesMs = 250;
+// How many times a window that the desktop took over is asked again for its
+// declared size and place when the desktop, restoring it, puts it elsewhere.
+constexpr int kMaxRetries = 8;
 }
 
 TApplication* Application = &g_application;
@@ -183,6 +186,7 @@ void TFormFrame::Adjust() {
       held_ = false;
       overtaken_ = true;
       askedFrame_.reset();
+      retries_ = 0;
     }
     return;
   }
@@ -192,7 +196,22 @@ void TFormFrame::Adjust() {
     // Asked with this frame: held once the desktop has answered. The
     // window's size follows a resize at once, its place only with the
     // desktop's answer.
-    if (!asking_ && window_->size() == given_ && window_->pos() == askedAt_) held_ = true;
+    if (asking_) return;
+    const QPoint at = window_->windowHandle() ? window_->windowHandle()->framePosition() : window_->pos();
+    if (window_->size() == given_ && at == askedAt_) {
+      held_ = true;
+    } else if (overtaken_ && (at != seenAt_ || window_->size() != seenSize_) && retries_ < kMaxRetries) {
+      // The desktop, restoring the window, has put it elsewhere since
+      // (where it had it before it took it over): asked again, a few times
+      // at most, so that a desktop that keeps its own place is not fought.
+      ++retries_;
+      seenAt_ = at;
+      seenSize_ = window_->size();
+      Ask(m);
+      return;
+    }
+    seenAt_ = at;
+    seenSize_ = window_->size();
     return;
   }
   if (askedFrame_ || overtaken_) {

@@ -116,8 +116,13 @@ class TFormFrame {
   // the frame it was asked with, once the window is framed.
   QSize given_;
   std::optional<QMargins> askedFrame_;
-  // Where the frame was asked to stand.
+  // Where the frame was asked to stand; where it was and the size that the
+  // window had when last seen after that, and how many times the desktop
+  // has been asked again since it took the window over.
   QPoint askedAt_;
+  QPoint seenAt_;
+  QSize seenSize_;
+  int retries_ = 0;
   // The window's size when it was last seen in the normal state.
   QSize normalSeen_;
 };
