@@ -15,9 +15,6 @@ TApplication g_application;
 // The longest that one pass of the message pump goes on while messages keep
 // coming.
 constexpr int kDureeMaxMessagesMs = 250;
-// How many times a window that the desktop took over is asked again for its
-// declared size and place when the desktop, restoring it, puts it elsewhere.
-constexpr int kMaxRetries = 8;
 }
 
 TApplication* Application = &g_application;
@@ -182,11 +179,16 @@ void TFormFrame::Adjust() {
     const bool hadTheScreen = normalSeen_ == window_->size() &&
                               normalSeen_.width() + m.left() + m.right() >= avail.width() &&
                               normalSeen_.height() + m.top() + m.bottom() >= avail.height();
-    if (!held_ || ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && hadTheScreen)) {
+    // Given back once already, and resized by the user since: that size
+    // holds.
+    const bool resizedSince = overtaken_ && askedFrame_ && normalSeen_.isValid() && normalSeen_ != given_;
+    if (!held_ && resizedSince) {
+      held_ = true;
+    } else if (!held_ || ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && hadTheScreen)) {
       held_ = false;
       overtaken_ = true;
       askedFrame_.reset();
-      retries_ = 0;
+      overtakenFrame_ = m;
     }
     return;
   }
@@ -198,20 +200,12 @@ void TFormFrame::Adjust() {
     // desktop's answer.
     if (asking_) return;
     const QPoint at = window_->windowHandle() ? window_->windowHandle()->framePosition() : window_->pos();
-    if (window_->size() == given_ && at == askedAt_) {
+    // (Back from the desktop's hold, the frame that the window had then is
+    // the one that the platform still tells until the desktop's new frame
+    // is known.)
+    if (window_->size() == given_ && at == askedAt_ && !(overtaken_ && m == overtakenFrame_)) {
       held_ = true;
-    } else if (overtaken_ && (at != seenAt_ || window_->size() != seenSize_) && retries_ < kMaxRetries) {
-      // The desktop, restoring the window, has put it elsewhere since
-      // (where it had it before it took it over): asked again, a few times
-      // at most, so that a desktop that keeps its own place is not fought.
-      ++retries_;
-      seenAt_ = at;
-      seenSize_ = window_->size();
-      Ask(m);
-      return;
     }
-    seenAt_ = at;
-    seenSize_ = window_->size();
     return;
   }
   if (askedFrame_ || overtaken_) {
@@ -242,7 +236,15 @@ void TFormFrame::Ask(const QMargins& m) {
   if (const QScreen* s = window_->screen()) askedAt_ = CentredFrame(s, outer_);
   asking_ = true;
   if (window_->size() != given_) window_->resize(given_);
-  CentreOnScreen(window_, outer_);
+  QWindow* w = window_->windowHandle();
+  if (w && !m.isNull()) {
+    // The window's own place, from the frame that it has now: asked for
+    // its frame's place, the platform uses the frame that it last knew,
+    // which lags behind the desktop's while the desktop restores the window.
+    w->setPosition(askedAt_ + QPoint(m.left(), m.top()));
+  } else {
+    CentreOnScreen(window_, outer_);
+  }
   asking_ = false;
 }
 

@@ -108,21 +108,17 @@ class TFormFrame {
   // The declared size (or the user's) holds: nothing more is asked.
   bool held_ = false;
   // The desktop took the window over (maximised, minimised or full screen)
-  // before the declared size held.
+  // before the declared size held; the frame that the window had then.
   bool overtaken_ = false;
+  QMargins overtakenFrame_;
   // Inside Ask: the window's size is the one being asked for.
   bool asking_ = false;
   // The client size last asked for (invalid before the first show), and
   // the frame it was asked with, once the window is framed.
   QSize given_;
   std::optional<QMargins> askedFrame_;
-  // Where the frame was asked to stand; where it was and the size that the
-  // window had when last seen after that, and how many times the desktop
-  // has been asked again since it took the window over.
+  // Where the frame was asked to stand.
   QPoint askedAt_;
-  QPoint seenAt_;
-  QSize seenSize_;
-  int retries_ = 0;
   // The window's size when it was last seen in the normal state.
   QSize normalSeen_;
 };
