@@ -89,12 +89,21 @@ MsgResult TApplication::MessageBox(const std::string& text, const std::string& t
   return ShowMessageBox(title, text, icon, buttons);
 }
 
+namespace {
+
+// Where a frame of the size `outer` stands in the middle of the screen's
+// free area.
+QPoint CentredFrame(const QScreen* s, const QSize& outer) {
+  const QRect avail = s->availableGeometry();
+  return QPoint(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+}
+
+}  // namespace
+
 void CentreOnScreen(QWidget* window, const QSize& outer) {
   QScreen* s = window->screen();
   if (!s) return;
-  const QRect avail = s->availableGeometry();
-  const QPoint frame(avail.x() + (avail.width() - outer.width()) / 2,
-                     avail.y() + (avail.height() - outer.height()) / 2);
+  const QPoint frame = CentredFrame(s, outer);
   // A widget's move places its frame with the frame's size of its last move
   // or resize, which lags behind the desktop's: the window itself asks the
   // desktop to put its frame there.
@@ -143,27 +152,100 @@ void TFormFrame::FollowFrame() {
   if (frameChanged_) frameChanged_();
 }
 
+namespace {
+
+// A frame that Qt measured while the desktop was still building it (a side
+// of it negative, or the frame larger than the window's outer size): the
+// desktop is sizing the window, a real frame follows.
+bool PassingFrame(const QMargins& m, const QSize& outer) {
+  return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || m.left() + m.right() >= outer.width() ||
+         m.top() + m.bottom() >= outer.height();
+}
+
+}  // namespace
+
 void TFormFrame::Adjust() {
-  if (adjusted_ || !shownOnce_ || !window_->isVisible()) return;
-  if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-    adjusted_ = true;
+  if (!shownOnce_ || !window_->isVisible()) return;
+  const QMargins m = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+  const Qt::WindowStates state = window_->windowState();
+  if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+    // The desktop gives the size now; a resize would only change the size
+    // that the window comes back to. The desktop may have taken the window
+    // over before its declared size held: it maximised it as it mapped it,
+    // the size that it gave coming before the window knew, so that the
+    // window, in the normal state, had the whole screen. The declared size
+    // and place are then given when the window is back to normal.
+    const QRect avail = window_->screen() ? window_->screen()->availableGeometry() : QRect();
+    const bool hadTheScreen = normalSeen_ == window_->size() &&
+                              normalSeen_.width() + m.left() + m.right() >= avail.width() &&
+                              normalSeen_.height() + m.top() + m.bottom() >= avail.height();
+    // Given back once already, and resized by the user since: that size
+    // holds.
+    const bool resizedSince = overtaken_ && askedFrame_ && normalSeen_.isValid() && normalSeen_ != given_;
+    if (!held_ && resizedSince) {
+      held_ = true;
+    } else if (!held_ || ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && hadTheScreen)) {
+      held_ = false;
+      overtaken_ = true;
+      askedFrame_.reset();
+      overtakenFrame_ = m;
+    }
+    return;
+  }
+  if (!asking_) normalSeen_ = window_->size();
+  if (held_) return;
+  if (askedFrame_ && *askedFrame_ == m) {
+    // Asked with this frame: held once the desktop has answered. The
+    // window's size follows a resize at once, its place only with the
+    // desktop's answer.
+    if (asking_) return;
+    const QPoint at = window_->windowHandle() ? window_->windowHandle()->framePosition() : window_->pos();
+    // (Back from the desktop's hold, the frame that the window had then is
+    // the one that the platform still tells until the desktop's new frame
+    // is known.)
+    if (window_->size() == given_ && at == askedAt_ && !(overtaken_ && m == overtakenFrame_)) {
+      held_ = true;
+    }
+    return;
+  }
+  if (askedFrame_ || overtaken_) {
+    // The frame has changed before the desktop answered (the first frame
+    // of a window being maximised or restored is a passing one), or the
+    // window is back to normal after the desktop took it over: asked anew,
+    // with the frame it has now.
+    if (!m.isNull() && !PassingFrame(m, outer_)) Ask(m);
     return;
   }
   if (given_.isValid() && window_->size() != given_) {
-    // Resized by the user (or the desktop) since: that size holds.
-    adjusted_ = true;
+    // Resized by the user (or the desktop) since the first show: that size
+    // holds.
+    held_ = true;
     return;
   }
-  const QMargins m = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
-  const int fw = m.left() + m.right();
-  const int fh = m.top() + m.bottom();
-  const bool framed = fw > 0 || fh > 0;
   // Unframed so far and already placed: nothing new until a frame comes.
-  if (!framed && given_.isValid()) return;
-  given_ = QSize(outer_.width() - fw, outer_.height() - fh);
-  if (framed) adjusted_ = true;
+  if (m.isNull() && given_.isValid()) return;
+  if (PassingFrame(m, outer_)) return;
+  Ask(m);
+}
+
+// Asks for the declared outer size with the frame `m`, and for the middle of
+// the screen.
+void TFormFrame::Ask(const QMargins& m) {
+  given_ = QSize(outer_.width() - m.left() - m.right(), outer_.height() - m.top() - m.bottom());
+  if (!m.isNull()) askedFrame_ = m;
+  if (const QScreen* s = window_->screen()) askedAt_ = CentredFrame(s, outer_);
+  asking_ = true;
   if (window_->size() != given_) window_->resize(given_);
-  CentreOnScreen(window_, outer_);
+  QWindow* w = window_->windowHandle();
+  if (w && !m.isNull()) {
+    // The window's own place, from the frame that it has now: asked for
+    // its frame's place, the platform uses the frame that it last knew,
+    // which lags behind the desktop's while the desktop restores the window.
+    w->setPosition(askedAt_ + QPoint(m.left(), m.top()));
+  } else {
+    CentreOnScreen(window_, outer_);
+  }
+  asking_ = false;
 }
 
 void ShowInformation(const std::string& text) {

@@ -2,8 +2,11 @@
 // termination.
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
 #include <QSize>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/vcl/dialogs.h"
@@ -69,7 +72,8 @@ void CentreOnScreen(QWidget* window, const QSize& outer);
 // known only once it is drawn. Both are given when the window is first
 // shown, and once more when the desktop has framed it, unless the user has
 // resized it meanwhile; after that the user's size and place hold, framed or
-// not. The window passes its events on, each after its base class has
+// not. A window that the desktop maximises (or minimises) before its declared
+// size has held gets both when it is first back to normal. The window passes its events on, each after its base class has
 // handled it (NativeEvent before), and hears of every later change of the
 // frame through `frameChanged`.
 // Whether a window's native event is a change of one of its X11 properties:
@@ -94,15 +98,29 @@ class TFormFrame {
 
  private:
   void FollowFrame();
+  void Ask(const QMargins& frame);
 
   QWidget* window_;
   QSize outer_;
   std::function<void()> frameChanged_;
   bool shownOnce_ = false;
-  bool adjusted_ = false;
   bool followPending_ = false;
-  // The client size given at the first show (invalid before it).
+  // The declared size (or the user's) holds: nothing more is asked.
+  bool held_ = false;
+  // The desktop took the window over (maximised, minimised or full screen)
+  // before the declared size held; the frame that the window had then.
+  bool overtaken_ = false;
+  QMargins overtakenFrame_;
+  // Inside Ask: the window's size is the one being asked for.
+  bool asking_ = false;
+  // The client size last asked for (invalid before the first show), and
+  // the frame it was asked with, once the window is framed.
   QSize given_;
+  std::optional<QMargins> askedFrame_;
+  // Where the frame was asked to stand.
+  QPoint askedAt_;
+  // The window's size when it was last seen in the normal state.
+  QSize normalSeen_;
 };
 
 // The information dialog: caption "Information", information icon, one OK.

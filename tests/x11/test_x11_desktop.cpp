@@ -668,7 +668,9 @@ INSTANTIATE_TEST_SUITE_P(FramedAndNot, AboutFirstShow,
 
 // A window manager that maximises the main window as it maps it: the
 // window is maximised before its first frame comes, and stays so, its
-// columns from the maximised width.
+// columns from the maximised width. Restored, it comes back at its declared
+// outer size, in the middle of the screen, as a window framed normally does;
+// a size that the user gives it afterwards holds.
 TEST_F(Desktop, MaximisedBeforeItsFrameStaysMaximised) {
   KORVANE_NEEDS_XVFB();
   StartProgram(true, "<application title=\"Korvane au sort*\"><maximized>yes</maximized></application>");
@@ -689,6 +691,56 @@ TEST_F(Desktop, MaximisedBeforeItsFrameStaysMaximised) {
   EXPECT_TRUE(WaitUntil([&] { return ColumnLines(display.Shot(), *g) == std::vector<int>{600, 1200, 1240}; }, 20000,
                         200))
       << ::testing::PrintToString(ColumnLines(display.Shot(), *g));
+
+  // Restored, it comes back at its declared outer size, centred.
+  auto outer = [&] {
+    const auto c = display.Geometry(main);
+    const x11::Extents f = display.FrameExtents(main);
+    return c ? Rect{c->x - f.left, c->y - f.top, c->w + f.left + f.right, c->h + f.top + f.bottom} : Rect{};
+  };
+  const Rect m = outer();
+  display.DoubleClick(m.x + 100, m.y + display.FrameExtents(main).top / 2);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !display.Property(main, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED")); },
+      30000))
+      << display.Property(main, "_NET_WM_STATE").toStdString();
+  const bool declared = WaitUntil(
+      [&] {
+        const Rect o = outer();
+        return o.w == 500 && o.h == 500 && o.x == (1280 - 500) / 2 && o.y == (1024 - 500) / 2;
+      },
+      30000);
+  const Rect o = outer();
+  EXPECT_TRUE(declared) << o.w << " x " << o.h << " at " << o.x << "," << o.y;
+  // And it stays so once the program has handled what came meanwhile.
+  RoundTrip({main});
+  const Rect after = outer();
+  EXPECT_EQ(after.w, 500);
+  EXPECT_EQ(after.h, 500);
+  EXPECT_EQ(after.x, (1280 - 500) / 2);
+  EXPECT_EQ(after.y, (1024 - 500) / 2);
+  const auto c = display.Geometry(main);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(WaitUntil([&] { return ColumnLines(display.Shot(), *c) == std::vector<int>{210, 420, 460}; }, 20000,
+                        200))
+      << ::testing::PrintToString(ColumnLines(display.Shot(), *c));
+
+  // Resized by the user, maximised and restored again, it keeps the user's
+  // size.
+  display.Tool("xdotool", {"windowsize", QString::number(main), "700", "600"});
+  ASSERT_TRUE(WaitUntil([&] { auto g = display.Geometry(main); return g && g->w == 700 && g->h == 600; }, 30000));
+  RoundTrip({main});
+  const Rect r = outer();
+  display.DoubleClick(r.x + 100, r.y + display.FrameExtents(main).top / 2);
+  ASSERT_TRUE(WaitUntil([&] { return outer().w == 1280; }, 30000));
+  const Rect n = outer();
+  display.DoubleClick(n.x + 100, n.y + display.FrameExtents(main).top / 2);
+  ASSERT_TRUE(WaitUntil([&] { return outer().w != 1280; }, 30000));
+  RoundTrip({main});
+  const auto u = display.Geometry(main);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->w, 700);
+  EXPECT_EQ(u->h, 600);
 }
 
 }  // namespace

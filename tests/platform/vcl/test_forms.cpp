@@ -78,6 +78,35 @@ TEST(FormFrame, TheUsersSizeAndPlaceHoldAfterwards) {
   EXPECT_EQ(w.frame.OuterWidth(), 250 + m.left() + m.right());
 }
 
+// Maximised by the desktop at its first show, before its declared size
+// held: restored, it comes back at the declared outer size, centred. A
+// window that the user has resized and then maximises comes back at the
+// user's size.
+TEST(FormFrame, MaximisedAtTheFirstShowComesBackAtTheDeclaredSize) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  FramedWindow w;
+  w.resize(120, 80);
+  w.showMaximized();
+  QCoreApplication::processEvents();
+  const QMargins m = w.windowHandle()->frameMargins();
+  ASSERT_TRUE(w.isMaximized());
+  EXPECT_EQ(w.frame.OuterWidth(), avail.width()) << "a maximised window was resized";
+  w.showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.size(), QSize(300 - m.left() - m.right(), 200 - m.top() - m.bottom()));
+  EXPECT_EQ(w.windowHandle()->framePosition(), Centred(QSize(300, 200)));
+  // Once held, the declared size is not asked again.
+  w.resize(250, 150);
+  w.move(10, 20);
+  w.showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.isMaximized());
+  w.showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.size(), QSize(250, 150));
+  EXPECT_EQ(w.windowHandle()->framePosition(), QPoint(10, 20));
+}
+
 TEST(FormFrame, PropertyChangesAreToldOnceQtHasHandledThem) {
   FramedWindow w;
   w.show();
