@@ -3,6 +3,7 @@
 // the list's memory readied a little ahead of the lines that fill it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,20 @@
 #include "platform/vcl/textfile.h"
 
 namespace vcl {
+
+// Room in `list` (anything with Reserve(lines, bytes)) for what a whole file
+// of `fileSize` bytes read by ReadLineBlocks will put in it, told from its
+// first block: `blockSize` bytes that gave `count` lines holding `bytes`
+// bytes. Only a hint, capped: the first block may not be like the rest of
+// the file, and what is left over is given back when the list is shrunk.
+template <class List>
+void ReserveForWholeFile(List& list, uint64_t fileSize, size_t blockSize, size_t count, size_t bytes) {
+  if (blockSize == 0 || fileSize <= blockSize) return;
+  const double part = static_cast<double>(fileSize) / static_cast<double>(blockSize) * 1.05;
+  const double cap = 1e15;
+  const auto scaled = [&](size_t n) { return static_cast<size_t>(std::min(static_cast<double>(n) * part, cap)); };
+  list.Reserve(scaled(count), scaled(bytes));
+}
 
 // From which file size on, and how far ahead, the memory of a list is
 // readied while a file fills it (see rtl::PageReadier). By default, never.

@@ -3,7 +3,6 @@
 // filewriter.h.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,19 +41,5 @@ void ReadLineBlocks(const std::string& nativePath, const std::function<void(std:
 
 // The size of a file in bytes; 0 when it can't be told.
 uint64_t FileSize(const std::string& nativePath);
-
-// Room in `list` (anything with Reserve(lines, bytes)) for what a whole file
-// of `fileSize` bytes read by ReadLineBlocks will put in it, told from its
-// first block: `blockSize` bytes that gave `count` lines holding `bytes`
-// bytes. Only a hint, capped: the first block may not be like the rest of
-// the file, and what is left over is given back when the list is shrunk.
-template <class List>
-void ReserveForWholeFile(List& list, uint64_t fileSize, size_t blockSize, size_t count, size_t bytes) {
-  if (blockSize == 0 || fileSize <= blockSize) return;
-  const double part = static_cast<double>(fileSize) / static_cast<double>(blockSize) * 1.05;
-  const double cap = 1e15;
-  const auto scaled = [&](size_t n) { return static_cast<size_t>(std::min(static_cast<double>(n) * part, cap)); };
-  list.Reserve(scaled(count), scaled(bytes));
-}
 
 }  // namespace vcl
