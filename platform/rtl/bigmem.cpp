@@ -1,6 +1,5 @@
 #include "platform/rtl/bigmem.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -35,22 +34,22 @@ void* BigAlloc(size_t size) noexcept {
   return p;
 }
 
-void* BigRealloc(void* p, size_t size) noexcept {
-  // A block on huge pages is one that BigAlloc made large: it starts on a
-  // huge-page boundary (a small block seldom does, and is then merely
-  // treated as a large one).
-  const bool huge = p && reinterpret_cast<uintptr_t>(p) % kHugePage == 0;
-  if ((size >= kBigBlock) != huge) {
+void* BigRealloc(void* p, size_t oldSize, size_t size) noexcept {
+  // A large block stays large where realloc moves it, though it may then no
+  // longer start on a huge-page boundary: it is told by its size.
+  const bool large = p && oldSize >= kBigBlock;
+  if ((size >= kBigBlock) != large) {
     // A block that becomes large goes to fresh huge pages before its content
     // is copied; one that becomes small goes back to the heap.
     void* q = size >= kBigBlock ? BigAlloc(size) : std::malloc(size);
     if (!q) return nullptr;
-    if (p) std::memcpy(q, p, std::min(::malloc_usable_size(p), size));
+    if (p) std::memcpy(q, p, std::min(oldSize, size));
     std::free(p);
     return q;
   }
-  // A large block grows or shrinks where it stands when the system can; its
-  // new part is asked for huge pages before it is touched.
+  // A large block grows or shrinks where it stands when the system can (it
+  // remaps it, copying nothing); its new part is asked for huge pages before
+  // it is touched.
   void* q = std::realloc(p, size);
   if (q && size >= kBigBlock) AdviseHuge(q, size);
   return q;

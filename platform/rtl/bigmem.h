@@ -18,11 +18,12 @@ constexpr size_t kBigBlock = size_t{4} << 20;
 // huge-page boundary, and the system is asked to back it with huge pages
 // (transparent huge pages; where they are off, this is a plain block).
 void* BigAlloc(size_t size) noexcept;
-// The block `p` (null: none) made `size` bytes long, its content kept up to
-// the shorter of both sizes, as realloc does; null, `p` left as it was, when
-// the memory isn't there. A block that becomes large moves to huge pages
-// before its content is copied.
-void* BigRealloc(void* p, size_t size) noexcept;
+// The block `p` of `oldSize` bytes (null: none) made `size` bytes long, its
+// content kept up to the shorter of both sizes, as realloc does; null, `p`
+// left as it was, when the memory isn't there. A block that becomes large
+// moves to huge pages before its content is copied; a large one grows where
+// it stands when the system can.
+void* BigRealloc(void* p, size_t oldSize, size_t size) noexcept;
 void BigFree(void* p) noexcept;
 
 // The same for standard containers.

@@ -166,7 +166,7 @@ void TStringList::Bytes::shrink_to_fit() {
 void TStringList::Bytes::Resize(size_t capacity) {
   // A large block grows or shrinks where it stands, without a copy, when
   // the system can.
-  void* p = rtl::BigRealloc(p_, capacity);
+  void* p = rtl::BigRealloc(p_, cap_, capacity);
   if (!p) throw std::bad_alloc();
   p_ = static_cast<char*>(p);
   cap_ = capacity;

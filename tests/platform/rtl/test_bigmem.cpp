@@ -14,9 +14,11 @@ TEST(BigMemory, BlocksKeepTheirContentFromSmallToLargeAndBack) {
   const size_t big = rtl::kBigBlock;
   const size_t sizes[] = {1, 100, 4096, big - 1, big, big + 12345, 3 * big, 2 * big, big - 4096, 64, 5 * big, 10};
   unsigned char* p = nullptr;
+  size_t held = 0;  // the block's size
   size_t kept = 0;  // bytes written so far, and still to read back
   for (const size_t size : sizes) {
-    p = static_cast<unsigned char*>(rtl::BigRealloc(p, size));
+    p = static_cast<unsigned char*>(rtl::BigRealloc(p, held, size));
+    held = size;
     ASSERT_NE(p, nullptr) << size;
     kept = std::min(kept, size);
     for (size_t i = 0; i < kept; i += 997)
