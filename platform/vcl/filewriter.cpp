@@ -115,11 +115,22 @@ bool MakeFolders(const std::string& folder) {
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// What the writer's temporary files are named after the file's own name,
+// before the six characters that mkostemp picks: a mark of the program's
+// own, so that no other file beside it (a user's "Korvane.ini.backup") can
+// pass for one.
+constexpr std::string_view kTemporaryMark = ".korvane-tmp.";
+
+std::string TemporaryTemplate(const std::string& path) { return path + std::string(kTemporaryMark) + "XXXXXX"; }
+
 // Whether `name` is one of the temporary files that mkostemp makes from
-// `base`: the base, ".", and six letters or digits.
+// `base`: the base, the mark, and six letters or digits.
 bool IsTemporaryName(std::string_view name, std::string_view base) {
-  if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
-  for (const char c : name.substr(base.size() + 1))
+  const size_t at = base.size() + kTemporaryMark.size();
+  if (name.size() != at + 6 || name.substr(0, base.size()) != base ||
+      name.substr(base.size(), kTemporaryMark.size()) != kTemporaryMark)
+    return false;
+  for (const char c : name.substr(at))
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
@@ -131,7 +142,7 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
 void RemoveLeftoverTemporaries(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string base = NameOf(path);
-  if (base.empty() || base.size() + 7 > NAME_MAX) return;
+  if (base.empty() || base.size() + kTemporaryMark.size() + 6 > NAME_MAX) return;
   DIR* d = ::opendir(folder.c_str());
   if (!d) return;
   const int dfd = ::dirfd(d);
@@ -293,7 +304,7 @@ int SaveRecovery(const std::string& target, const RecoveryHeader& h, std::string
   if (recovery.empty()) return -1;
   const std::string folder = FolderOf(recovery);
   if (!MakeFolders(folder)) return -1;
-  std::string tmpl = recovery + ".XXXXXX";
+  std::string tmpl = TemporaryTemplate(recovery);
   FileDescriptor out(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (out.fd < 0) return -1;
   const std::string head = RecoveryHead(target, h);
@@ -328,7 +339,7 @@ void DropRecovery(const std::string& target, FileDescriptor& held) {
 // beside it; raises on any later failure, the former file then untouched.
 bool ReplaceThroughTemporary(const std::string& nativePath, const std::string& target, const struct stat* former,
                              int src, uint64_t keepStart, uint64_t tailSize, std::string_view head) {
-  std::string tmpl = target + ".XXXXXX";
+  std::string tmpl = TemporaryTemplate(target);
   FileDescriptor out(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (out.fd < 0) return false;
   // The lock tells a later look for leftovers that this one is in use.
@@ -415,20 +426,18 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
   if (ok) Moment("written");
   // The former bytes past the new end are cut off only once the rest is safe.
   if (ok && newSize < oldSize) ok = ::ftruncate(f.fd, static_cast<off_t>(newSize)) == 0 && Sync(f.fd);
-  if (!ok) {
-    // Put back at once; when that fails too, the recovery file stays for
-    // the next start.
-    if (WriteAt(f.fd, former.data(), former.size(), 0) && ::ftruncate(f.fd, static_cast<off_t>(oldSize)) == 0 &&
-        Sync(f.fd))
-      DropRecovery(target, recovery);
-    throw rtl::EWriteError();
-  }
-  Moment("complete");
-  if (!f.Close()) {
+  // On a failure, the file is put back at once from the recovery file,
+  // which holds every byte that changed (those held here may not: the end
+  // cut off is not among them); when that fails too, the recovery file stays
+  // for the next start.
+  const auto putBack = [&] {
     recovery.Close();
     UndoUnfinishedWrite(target);
     throw rtl::EWriteError();
-  }
+  };
+  if (!ok) putBack();
+  Moment("complete");
+  if (!f.Close()) putBack();
   DropRecovery(target, recovery);
 }
 

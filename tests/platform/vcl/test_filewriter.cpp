@@ -335,14 +335,16 @@ TEST(KilledWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
     bool removed;
   };
   const Entry entries[] = {
-      {"korvane.QMX.jUV684", true},   // the pattern mkostemp makes
-      {"korvane.QMX.000000", true},
-      {"korvane.QMX.jUV68", false},   // five characters
-      {"korvane.QMX.jUV6840", false}, // seven
-      {"korvane.QMX.jUV-84", false},  // not a letter or digit
-      {"korvane.QMXXjUV684", false},
-      {"Korvane.QMX.jUV684", false},  // another file's
-      {"autre.QMX.jUV684", false},
+      {"korvane.QMX.korvane-tmp.jUV684", true},   // the pattern the writer makes
+      {"korvane.QMX.korvane-tmp.000000", true},
+      {"korvane.QMX.korvane-tmp.jUV68", false},   // five characters
+      {"korvane.QMX.korvane-tmp.jUV6840", false}, // seven
+      {"korvane.QMX.korvane-tmp.jUV-84", false},  // not a letter or digit
+      {"korvane.QMX.korvane-tmpXjUV684", false},
+      {"korvane.QMX.jUV684", false},              // no mark: the user's own
+      {"korvane.QMX.backup", false},
+      {"Korvane.QMX.korvane-tmp.jUV684", false},  // another file's
+      {"autre.QMX.korvane-tmp.jUV684", false},
   };
   for (const bool byWrite : {false, true}) {
     SCOPED_TRACE(byWrite ? "by the next write" : "by the next look");
@@ -350,17 +352,20 @@ TEST(KilledWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
     dir.Write("korvane.QMX", "ancien\r\n");
     for (const Entry& e : entries) dir.Write(e.name, "reste");
     // Not plain files: a folder and a link of the pattern.
-    ASSERT_EQ(::mkdir(dir.File("korvane.QMX.Dossie").c_str(), 0700), 0);
-    ASSERT_EQ(::symlink(dir.File("autre.QMX.jUV684").c_str(), dir.File("korvane.QMX.Lien00").c_str()), 0);
-    ASSERT_EQ(::mkfifo(dir.File("korvane.QMX.Tube00").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.File("korvane.QMX.korvane-tmp.Dossie").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(dir.File("autre.QMX.korvane-tmp.jUV684").c_str(),
+                        dir.File("korvane.QMX.korvane-tmp.Lien00").c_str()),
+              0);
+    ASSERT_EQ(::mkfifo(dir.File("korvane.QMX.korvane-tmp.Tube00").c_str(), 0600), 0);
     // One a write under way still holds.
-    const int held = ::open(dir.File("korvane.QMX.EnCour").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held =
+        ::open(dir.File("korvane.QMX.korvane-tmp.EnCour").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     // One of another user.
     const bool root = ::geteuid() == 0;
     if (root) {
-      dir.Write("korvane.QMX.Autre0", "reste");
-      ASSERT_EQ(::chown(dir.File("korvane.QMX.Autre0").c_str(), 65534, 65534), 0);
+      dir.Write("korvane.QMX.korvane-tmp.Autre0", "reste");
+      ASSERT_EQ(::chown(dir.File("korvane.QMX.korvane-tmp.Autre0").c_str(), 65534, 65534), 0);
     }
 
     if (byWrite)
@@ -370,11 +375,11 @@ TEST(KilledWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
     ::close(held);
 
     for (const Entry& e : entries) EXPECT_EQ(dir.Exists(e.name), !e.removed) << e.name;
-    EXPECT_TRUE(dir.Exists("korvane.QMX.Dossie"));
-    EXPECT_TRUE(dir.Exists("korvane.QMX.Lien00"));
-    EXPECT_TRUE(dir.Exists("korvane.QMX.Tube00"));
-    EXPECT_TRUE(dir.Exists("korvane.QMX.EnCour"));
-    if (root) EXPECT_TRUE(dir.Exists("korvane.QMX.Autre0"));
+    EXPECT_TRUE(dir.Exists("korvane.QMX.korvane-tmp.Dossie"));
+    EXPECT_TRUE(dir.Exists("korvane.QMX.korvane-tmp.Lien00"));
+    EXPECT_TRUE(dir.Exists("korvane.QMX.korvane-tmp.Tube00"));
+    EXPECT_TRUE(dir.Exists("korvane.QMX.korvane-tmp.EnCour"));
+    if (root) EXPECT_TRUE(dir.Exists("korvane.QMX.korvane-tmp.Autre0"));
     EXPECT_EQ(dir.Read("korvane.QMX"), byWrite ? "nouveau\r\n" : "ancien\r\n");
   }
 }
