@@ -67,7 +67,15 @@ void PageReadier::Next(const std::vector<Room>& rooms) {
     given_[k] = now;
   }
   if (moved) {
-    generation_.fetch_add(1, std::memory_order_release);
+    // Rooms still waiting for the thread are the former ones too: dropped
+    // with the same step, so that the thread never takes them with the new
+    // generation.
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      generation_.fetch_add(1, std::memory_order_release);
+      rooms_.clear();
+      pending_ = false;
+    }
     const std::lock_guard<std::mutex> step(step_);
   }
   if (!Working()) return;
