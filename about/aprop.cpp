@@ -226,9 +226,7 @@ void TApropos::CentreAvecCadre() {
   if (centreAvecCadre_ || !isVisible() || !windowHandle()) return;
   const QMargins m = windowHandle()->frameMargins();
   if (m.isNull()) return;
-  if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || m.left() + m.right() >= width() ||
-      m.top() + m.bottom() >= height())
-    return;
+  if (vcl::PassingFrame(m, size())) return;
   centreAvecCadre_ = true;
   vcl::CentreOnScreen(this, size().grownBy(m));
 }

@@ -152,17 +152,10 @@ void TFormFrame::FollowFrame() {
   if (frameChanged_) frameChanged_();
 }
 
-namespace {
-
-// A frame that Qt measured while the desktop was still building it (a side
-// of it negative, or the frame larger than the window's outer size): the
-// desktop is sizing the window, a real frame follows.
 bool PassingFrame(const QMargins& m, const QSize& outer) {
   return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || m.left() + m.right() >= outer.width() ||
          m.top() + m.bottom() >= outer.height();
 }
-
-}  // namespace
 
 void TFormFrame::Adjust() {
   if (!shownOnce_ || !window_->isVisible()) return;

@@ -67,20 +67,26 @@ extern TApplication* Application;
 // middle of its screen's free area.
 void CentreOnScreen(QWidget* window, const QSize& outer);
 
+// Whether a window's native event is a change of one of its X11 properties:
+// the desktop tells the size of the frame it drew around a window that way
+// (_NET_FRAME_EXTENTS), and Qt reads it anew but sends no event for it.
+bool IsPropertyChange(const QByteArray& eventType, const void* message);
+
+// Whether a frame that Qt measured is one the desktop is still building (a
+// side of it negative, or as wide or as high as the window's size `outer`):
+// not the real one, which follows.
+bool PassingFrame(const QMargins& frame, const QSize& outer);
+
 // A window's declared outer size, frame included, and its place in the
 // middle of the screen, which the desktop's frame around the window makes
 // known only once it is drawn. Both are given when the window is first
 // shown, and once more when the desktop has framed it, unless the user has
 // resized it meanwhile; after that the user's size and place hold, framed or
 // not. A window that the desktop maximises (or minimises) before its declared
-// size has held gets both when it is first back to normal. The window passes its events on, each after its base class has
-// handled it (NativeEvent before), and hears of every later change of the
-// frame through `frameChanged`.
-// Whether a window's native event is a change of one of its X11 properties:
-// the desktop tells the size of the frame it drew around a window that way
-// (_NET_FRAME_EXTENTS), and Qt reads it anew but sends no event for it.
-bool IsPropertyChange(const QByteArray& eventType, const void* message);
-
+// size has held gets both when it is first back to normal. The window passes
+// its events on, each after its base class has handled it (NativeEvent
+// before), and hears of every later change of the frame through
+// `frameChanged`.
 class TFormFrame {
  public:
   TFormFrame(QWidget* window, QSize outer, std::function<void()> frameChanged)
