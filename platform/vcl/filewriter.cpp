@@ -248,6 +248,12 @@ bool ReadRecoveryHead(int fd, const std::string& target, RecoveryHeader& h, uint
   return h.held <= h.oldSize && static_cast<uint64_t>(st.st_size) == dataAt + h.held;
 }
 
+// A recovery file removed for good.
+void RemoveRecovery(const std::string& recovery) {
+  ::unlink(recovery.c_str());
+  SyncFolder(FolderOf(recovery));
+}
+
 enum class Undo { Nothing, Done, Busy, Failed };
 
 // Puts `target` back as it was before a write in place that never ended,
@@ -264,10 +270,7 @@ Undo UndoUnfinishedWrite(const std::string& target) {
   struct stat rst {};
   // Removed meanwhile by the write that held it: that write is complete.
   if (::fstat(r.fd, &rst) != 0 || rst.st_nlink == 0) return Undo::Nothing;
-  const auto drop = [&recovery] {
-    ::unlink(recovery.c_str());
-    SyncFolder(FolderOf(recovery));
-  };
+  const auto drop = [&recovery] { RemoveRecovery(recovery); };
   RecoveryHeader h;
   uint64_t dataAt = 0;
   if (!ReadRecoveryHead(r.fd, target, h, dataAt)) {
@@ -292,6 +295,14 @@ Undo UndoUnfinishedWrite(const std::string& target) {
     return Undo::Failed;
   drop();
   return Undo::Done;
+}
+
+// The file `target` as the last write left it whole: the leftover
+// temporaries of killed writes removed, a write in place that never ended
+// undone.
+Undo Recover(const std::string& target) {
+  RemoveLeftoverTemporaries(target);
+  return UndoUnfinishedWrite(target);
 }
 
 // Puts the recovery file of a write in place safely on disk: a temporary
@@ -328,9 +339,7 @@ int SaveRecovery(const std::string& target, const RecoveryHeader& h, std::string
 // The recovery file of a write that is complete, or whose former content
 // was put back, removed.
 void DropRecovery(const std::string& target, FileDescriptor& held) {
-  const std::string recovery = RecoveryPath(target);
-  ::unlink(recovery.c_str());
-  SyncFolder(FolderOf(recovery));
+  RemoveRecovery(RecoveryPath(target));
   held.Close();
 }
 
@@ -444,11 +453,10 @@ void ReplaceInPlace(const std::string& nativePath, const std::string& target, ui
 // Writes `head` followed by the former file's bytes from `keepFrom` on.
 void Replace(const std::string& nativePath, uint64_t keepFrom, std::string_view head) {
   const std::string target = TargetOf(nativePath);
-  RemoveLeftoverTemporaries(target);
   // A write in place that never ended is undone first. The head of a file
   // whose rest is kept was made from what the caller read of it: read then,
   // the file was not as it is now, and nothing is written.
-  switch (UndoUnfinishedWrite(target)) {
+  switch (Recover(target)) {
     case Undo::Nothing:
       break;
     case Undo::Done:
@@ -503,11 +511,7 @@ std::string StateFolder() {
   return base + "/korvane";
 }
 
-void RecoverFile(const std::string& nativePath) {
-  const std::string target = TargetOf(nativePath);
-  RemoveLeftoverTemporaries(target);
-  UndoUnfinishedWrite(target);
-}
+void RecoverFile(const std::string& nativePath) { Recover(TargetOf(nativePath)); }
 
 void detail::SetWriteHook(WriteHook hook) { g_hook.store(hook, std::memory_order_relaxed); }
 

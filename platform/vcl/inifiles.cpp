@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/rtl/ansi.h"
+#include "platform/rtl/dateformat.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/filewriter.h"
 #include "platform/vcl/textfile.h"

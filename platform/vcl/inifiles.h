@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rtl/dateformat.h"
 #include "platform/rtl/datetime.h"
 
 namespace vcl {
