@@ -19,18 +19,6 @@
 #include "support/shown_window.h"
 #include "support/silent_dialogs.h"
 
-namespace {
-
-long StatusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  const std::string k = std::string(key) + ":";
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -61,15 +61,20 @@ inline ChildRun RunChild(const std::vector<std::string>& args) {
   return run;
 }
 
+// A figure of the calling process's /proc/self/status in KiB ("VmRSS",
+// "VmHWM"); 0 when it isn't there.
+inline long StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  const std::string k = std::string(key) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
+  return 0;
+}
+
 // The peak resident memory of the calling process, in KiB ("VmHWM"): only
 // what this program has used since it started, unlike the rusage of a child,
 // which starts from its parent's peak.
-inline long PeakMemoryKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
+inline long PeakMemoryKiB() { return StatusKiB("VmHWM"); }
 
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
