@@ -87,12 +87,13 @@ void PreparedPage::Add(const PreparedText& item) {
 PreparedText PreparedPage::Item(int i) const {
   PreparedText out;
   int k = 0;
-  ForEach([&](uint32_t look, double top, std::string_view text) {
-    if (k++ != i) return;
+  Walk([&](uint32_t look, double top, const char*, std::string_view text) {
+    if (k++ != i) return true;
     const ItemLook& l = (*looks_)[look];
     out.rect = QRectF(l.x, top + l.dy, l.width, l.height);
     out.text = std::string(text);
     out.style = l.style;
+    return false;
   });
   return out;
 }
@@ -110,43 +111,41 @@ std::vector<PreparedText> PreparedPage::Items() const {
 std::string_view PreparedPage::Text(int i) const {
   std::string_view out;
   int k = 0;
-  ForEach([&](uint32_t, double, std::string_view text) {
-    if (k++ == i) out = text;
+  Walk([&](uint32_t, double, const char*, std::string_view text) {
+    if (k++ != i) return true;
+    out = text;
+    return false;
   });
   return out;
 }
 
 void PreparedPage::InsertText(int i, size_t offset, std::string_view text) {
+  const char* lengthAt = nullptr;  // of item i, once found
+  std::string_view item;
+  int k = 0;
+  Walk([&](uint32_t, double, const char* at, std::string_view t) {
+    if (k++ != i) return true;
+    lengthAt = at;
+    item = t;
+    return false;
+  });
+  if (!lengthAt) return;
+  // The item's length and text are written anew, into a block of the exact
+  // new size (a page keeps no spare room).
   const char* const base = bytes_.data();
-  const char* p = base;
-  const char* const end = p + bytes_.size();
-  for (int k = 0; p < end;) {
-    const uint64_t tag = vcl::lengthcode::Get(p);
-    if (tag == kTop) {
-      p += sizeof(double);
-      continue;
-    }
-    const char* const lengthAt = p;
-    const auto n = static_cast<size_t>(vcl::lengthcode::Get(p));
-    if (k++ != i) {
-      p += n;
-      continue;
-    }
-    // The item's length and text are written anew, into a block of the
-    // exact new size (a page keeps no spare room).
-    const size_t at = std::min(offset, n);
-    char head[vcl::lengthcode::kMaxSize];
-    const size_t headSize = static_cast<size_t>(vcl::lengthcode::Put(head, n + text.size()) - head);
-    std::string fresh;
-    fresh.reserve(bytes_.size() - static_cast<size_t>(p - lengthAt) + headSize + text.size());
-    fresh.append(base, static_cast<size_t>(lengthAt - base));
-    fresh.append(head, headSize);
-    fresh.append(p, at);
-    fresh.append(text);
-    fresh.append(p + at, static_cast<size_t>(end - (p + at)));
-    bytes_ = std::move(fresh);
-    return;
-  }
+  const char* const p = item.data();
+  const size_t n = item.size();
+  const size_t at = std::min(offset, n);
+  char head[vcl::lengthcode::kMaxSize];
+  const size_t headSize = static_cast<size_t>(vcl::lengthcode::Put(head, n + text.size()) - head);
+  std::string fresh;
+  fresh.reserve(bytes_.size() - static_cast<size_t>(p - lengthAt) + headSize + text.size());
+  fresh.append(base, static_cast<size_t>(lengthAt - base));
+  fresh.append(head, headSize);
+  fresh.append(p, at);
+  fresh.append(text);
+  fresh.append(p + at, static_cast<size_t>(base + bytes_.size() - (p + at)));
+  bytes_ = std::move(fresh);
 }
 
 bool PreparedPage::operator==(const PreparedPage& other) const {

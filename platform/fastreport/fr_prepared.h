@@ -95,6 +95,11 @@ class PreparedPage {
 
  private:
   static constexpr uint64_t kTop = 0;  // a band's top follows; a look's number n is written as n + 1
+  // Reads the items in order, calling item(look, top, lengthAt, text), where
+  // `lengthAt` is where the item's length is written; stops when it returns
+  // false.
+  template <class F>
+  void Walk(F&& item) const;
   std::shared_ptr<LookTable> looks_;
   std::string bytes_;
   int count_ = 0;
@@ -138,7 +143,7 @@ class EPreparedFormatError : public rtl::Exception {
 };
 
 template <class F>
-void PreparedPage::ForEach(F&& item) const {
+void PreparedPage::Walk(F&& item) const {
   const char* p = bytes_.data();
   const char* const end = p + bytes_.size();
   double top = 0;
@@ -149,10 +154,19 @@ void PreparedPage::ForEach(F&& item) const {
       p += sizeof top;
       continue;
     }
+    const char* const lengthAt = p;
     const auto n = static_cast<size_t>(vcl::lengthcode::Get(p));
-    item(static_cast<uint32_t>(tag - 1), top, std::string_view(p, n));
+    if (!item(static_cast<uint32_t>(tag - 1), top, lengthAt, std::string_view(p, n))) return;
     p += n;
   }
+}
+
+template <class F>
+void PreparedPage::ForEach(F&& item) const {
+  Walk([&](uint32_t look, double top, const char*, std::string_view text) {
+    item(look, top, text);
+    return true;
+  });
 }
 
 // Paints a page with its top-left corner at the painter's origin, at
