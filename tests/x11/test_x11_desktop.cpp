@@ -323,12 +323,15 @@ TEST_P(OpenerThatStays, AClickJustAfterIsNeitherHeldNorLost) {
   }
   ASSERT_TRUE(WaitUntil([&] { return !program.Opened().empty(); }, 20000));
   EXPECT_NE(program.Opened().find(GetParam().opened), std::string::npos) << program.Opened();
+  // The program's windows on screen besides a menu or a box.
+  const std::vector<unsigned long> known =
+      about ? std::vector<unsigned long>{main, about} : std::vector<unsigned long>{main};
 
   // At once, "Nouveau Korvane".
   QElapsedTimer since;
   since.start();
   display.Click(menu[0].x(), menu[0].y());
-  const auto popup = WaitFirst([&] { return about ? Others({main, about}) : Others({main}); }, 30000, 10);
+  const auto popup = WaitFirst([&] { return Others(known); }, 30000, 10);
   const qint64 ms = since.elapsed();
   ASSERT_TRUE(popup) << "the click was held or lost";
   RecordProperty("menu_ms", static_cast<int>(ms));
@@ -336,10 +339,8 @@ TEST_P(OpenerThatStays, AClickJustAfterIsNeitherHeldNorLost) {
   display.Keys({"Escape"});
   ASSERT_TRUE(WaitUntil([&] { return !display.Viewable(*popup); }, 20000));
   // The opener still runs: nothing failed, and no box came.
-  const std::vector<unsigned long> known =
-      about ? std::vector<unsigned long>{main, about} : std::vector<unsigned long>{main};
   RoundTrip(known);
-  EXPECT_TRUE((about ? Others({main, about}) : Others({main})).empty());
+  EXPECT_TRUE(Others(known).empty());
 
   // It fails now: the program hears of it and leaves no zombie; the e-mail
   // link then warns, the help command stays silent.
@@ -591,11 +592,7 @@ TEST_F(Desktop, FramedAtFiveHundredAndMaximisedColumnsFromTheFinalWidth) {
   if (HasFatalFailure()) return;
   const x11::Extents e = display.FrameExtents(main);
   ASSERT_GT(e.top, 0);
-  auto outer = [&] {
-    const auto g = display.Geometry(main);
-    const x11::Extents f = display.FrameExtents(main);
-    return g ? Rect{g->x - f.left, g->y - f.top, g->w + f.left + f.right, g->h + f.top + f.bottom} : Rect{};
-  };
+  auto outer = [&] { return display.Outer(main); };
   ASSERT_TRUE(WaitUntil([&] { const Rect o = outer(); return o.w == 500 && o.h == 500; }, 30000))
       << outer().w << " x " << outer().h;
   EXPECT_EQ(outer().x, (1280 - 500) / 2);
@@ -645,11 +642,7 @@ TEST_P(AboutFirstShow, FrameCentredOnTheScreen) {
   if (HasFatalFailure()) return;
   const unsigned long about = OpenAbout(/*moveAside=*/false);
   ASSERT_NE(about, 0u);
-  auto outer = [&] {
-    const auto g = display.Geometry(about);
-    const x11::Extents f = display.FrameExtents(about);
-    return g ? Rect{g->x - f.left, g->y - f.top, g->w + f.left + f.right, g->h + f.top + f.bottom} : Rect{};
-  };
+  auto outer = [&] { return display.Outer(about); };
   if (GetParam().framed) ASSERT_TRUE(WaitUntil([&] { return display.FrameExtents(about).top > 0; }, 30000));
   // The window manager places it in its own time.
   auto centred = [&] {
@@ -693,11 +686,7 @@ TEST_F(Desktop, MaximisedBeforeItsFrameStaysMaximised) {
       << ::testing::PrintToString(ColumnLines(display.Shot(), *g));
 
   // Restored, it comes back at its declared outer size, centred.
-  auto outer = [&] {
-    const auto c = display.Geometry(main);
-    const x11::Extents f = display.FrameExtents(main);
-    return c ? Rect{c->x - f.left, c->y - f.top, c->w + f.left + f.right, c->h + f.top + f.bottom} : Rect{};
-  };
+  auto outer = [&] { return display.Outer(main); };
   const Rect m = outer();
   display.DoubleClick(m.x + 100, m.y + display.FrameExtents(main).top / 2);
   ASSERT_TRUE(WaitUntil(

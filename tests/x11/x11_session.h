@@ -200,6 +200,13 @@ class Display {
   bool Viewable(unsigned long id) const {
     return Tool("xwininfo", {"-id", QString::number(id)}).out.contains(QStringLiteral("IsViewable"));
   }
+  // A window's outer rectangle, its frame included; empty when the window
+  // is not there.
+  Rect Outer(unsigned long id) const {
+    const auto g = Geometry(id);
+    const Extents f = FrameExtents(id);
+    return g ? Rect{g->x - f.left, g->y - f.top, g->w + f.left + f.right, g->h + f.top + f.bottom} : Rect{};
+  }
   Extents FrameExtents(unsigned long id) const {
     const QString out = Tool("xprop", {"-id", QString::number(id), "_NET_FRAME_EXTENTS"}).out;
     const QRegularExpressionMatch m =
