@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/filewriter.h"
 #include "platform/vcl/textfile.h"
+#include "support/file_size_limit.h"
 #include "support/killed_write.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
@@ -83,20 +83,18 @@ TEST(Writer, InPlaceWriteThatFailsPartWayPutsTheFormerContentBack) {
   std::string bigger;
   for (int i = 0; i < 100; ++i) bigger += "Equipe " + std::to_string(i) + ";Autre;001;\r\n";
 
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  // The write stops after 1000 bytes, past the former end (the recovery
-  // file, path and former content, is smaller).
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    vcl::WriteFileAtomic(path, bigger);
-  } catch (const rtl::EWriteError& e) {
-    message = e.Message();
+  {
+    // The write stops after 1000 bytes, past the former end (the recovery
+    // file, path and former content, is smaller).
+    const FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Set());
+    try {
+      vcl::WriteFileAtomic(path, bigger);
+    } catch (const rtl::EWriteError& e) {
+      message = e.Message();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &old);
 
   EXPECT_EQ(message, "Erreur d'\xE9" "criture dans le flux");
   EXPECT_EQ(dir.Read(LongName()), former);

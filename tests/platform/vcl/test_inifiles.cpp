@@ -1,6 +1,5 @@
 // The settings-file class.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "platform/vcl/inifiles.h"
 #include "platform/rtl/sysutils.h"
+#include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
@@ -265,13 +265,11 @@ TEST_F(IniFileTest, FailedInPlaceWriteLeavesTheFormerFile) {
   const std::string before = "[MiseAjour]\r\nDate=1/1/2026\r\nNoValide=1\r\n";
   dir.Write(name, before);
   vcl::TIniFile ini(dir.File(name));
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = before.size();  // the longer date moves what follows it past the limit
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(ini.WriteString("MiseAjour", "Date", "14/12/2026"), rtl::EIniFileException);
-  setrlimit(RLIMIT_FSIZE, &old);
+  {
+    const FileSizeLimit limit(before.size());  // the longer date moves what follows it past the limit
+    ASSERT_TRUE(limit.Set());
+    EXPECT_THROW(ini.WriteString("MiseAjour", "Date", "14/12/2026"), rtl::EIniFileException);
+  }
   EXPECT_EQ(dir.Read(name), before);
   ini.WriteString("MiseAjour", "Date", "14/12/2026");
   EXPECT_EQ(dir.Read(name), "[MiseAjour]\r\nDate=14/12/2026\r\nNoValide=1\r\n");

@@ -1,6 +1,5 @@
 // Line lists as the program reads and writes its text files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include "platform/vcl/classes.h"
 #include "platform/vcl/linewalker.h"
 #include "platform/rtl/sysutils.h"
+#include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
@@ -86,19 +86,17 @@ TEST(StringList, FailedWriteKeepsTheFormerFileWhole) {
   vcl::TStringList list;
   for (int i = 0; i < 1000; ++i) list.Add("Equipe " + std::to_string(i) + ";Autre;001;");
 
-  // A file-size limit makes the write fail once the file is open.
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    list.SaveToFile(dir.File("korvane.QMX"));
-  } catch (const rtl::EWriteError& e) {
-    message = e.Message();
+  {
+    // A file-size limit makes the write fail once the file is open.
+    const FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Set());
+    try {
+      list.SaveToFile(dir.File("korvane.QMX"));
+    } catch (const rtl::EWriteError& e) {
+      message = e.Message();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &old);
 
   EXPECT_EQ(message, "Erreur d'\xE9" "criture dans le flux");
   EXPECT_EQ(dir.Read("korvane.QMX"), "ancien;tirage;001;\r\n");
